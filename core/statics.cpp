@@ -1,0 +1,8 @@
+#include "core/statics.hpp"
+
+GameStatics& statics() {
+  static GameStatics s;
+  return s;
+}
+
+void resetStatics() { statics() = GameStatics{}; }

@@ -1,0 +1,73 @@
+#include "engine/services/device.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/log.hpp"
+#include "engine/trace.hpp"
+
+extern char** environ;
+
+namespace lw {
+
+std::int64_t DeviceService::physicalMemoryMb() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::int64_t>(pages) * pageSize / (1024 * 1024);
+}
+
+bool DeviceService::openableUrl(const std::string& url) {
+  std::string lower(url);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+  if (!scheme) return false;
+  const std::size_t hostStart = lower.find("://") + 3;
+  if (hostStart >= lower.size()) return false;
+  return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x21 || c == 0x7f; });
+}
+
+void DeviceService::vibrate() {
+  ++vibrations_;
+  if (trace_) trace_->emit("vibrate");
+  if (vibrateHook_) vibrateHook_();
+}
+
+bool DeviceService::openUrl(const std::string& url) {
+  if (!openableUrl(url)) {
+    logLine("refused to open address: " + url);
+    return false;
+  }
+  urls_.push_back(url);
+  if (trace_) trace_->emit("url", url);
+  if (!launchUrls_) return true;
+  // The address is one argv entry of the opener: no shell sees it.
+  std::string opener = "xdg-open";
+  char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    logLine("could not start xdg-open for " + url);
+    return false;
+  }
+  // Reap it without waiting for the browser.
+  int status = 0;
+  waitpid(pid, &status, WNOHANG);
+  return true;
+}
+
+void DeviceService::quit() {
+  if (quit_) return;
+  quit_ = true;
+  if (trace_) trace_->emit("quit");
+}
+
+void DeviceService::setQualityLevel(int level, bool) {
+  quality_ = std::clamp(level, 0, 2);
+  if (qualityHook_) qualityHook_(quality_);
+}
+
+}  // namespace lw

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "engine/services/kv_store.hpp"
+
+namespace lw {
+
+// Text form of a stored value as the trace and `get store` print it: ints in
+// decimal, floats always with a decimal point, strings quoted.
+std::string formatStoreValue(const StoreValue& v);
+// Quotes text with \" and \\ escapes.
+std::string quoteText(const std::string& text);
+
+}  // namespace lw

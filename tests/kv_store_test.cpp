@@ -1,0 +1,522 @@
+#include "engine/services/kv_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <regex>
+#include <vector>
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path withSuffix(fs::path p, const char* suffix) {
+  p += suffix;
+  return p;
+}
+
+// A second, independent connection for looking at the file directly.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db_);
+    }
+  }
+  ~RawDb() { sqlite3_close_v2(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << (err ? err : "?");
+    }
+    sqlite3_free(err);
+  }
+  // First column of the first row, as text; nullopt when there is no row.
+  std::optional<std::string> scalar(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
+      return out;
+    }
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      out = t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(stmt, 0))) : std::string();
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }
+  sqlite3* handle() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class KvStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("lanewise-kv-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter++) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = dir_ / "progress.db";
+    log_.setEcho([this](const std::string& line) { lines_.push_back(line); });
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+  fs::path path_;
+  Log log_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(KvStoreTest, MissingKeysGiveDefaultsOrFallback) {
+  KeyValueStore store(path_, log_);
+  EXPECT_FALSE(store.has("Cash"));
+  EXPECT_FALSE(store.get("Cash").has_value());
+  EXPECT_EQ(store.getInt("Cash"), 0);
+  EXPECT_EQ(store.getFloat("Cash"), 0.f);
+  EXPECT_EQ(store.getString("Cash"), "");
+  EXPECT_EQ(store.getInt("Cash", -3), -3);
+  EXPECT_EQ(store.getFloat("Cash", 2.5f), 2.5f);
+  EXPECT_EQ(store.getString("Cash", "none"), "none");
+  EXPECT_FALSE(store.hasPending());
+  EXPECT_FALSE(store.setAside().has_value());
+  EXPECT_EQ(store.file(), path_);
+}
+
+TEST_F(KvStoreTest, AnotherTypeReplacesTheValueAndOtherGettersFallBack) {
+  {
+    KeyValueStore store(path_, log_);
+    store.setInt("Best", 12);
+    EXPECT_EQ(store.getInt("Best"), 12);
+    EXPECT_EQ(store.getFloat("Best", -1.f), -1.f);
+    EXPECT_EQ(store.getString("Best", "x"), "x");
+
+    store.setFloat("Best", 1.5f);
+    EXPECT_EQ(store.getInt("Best", -1), -1);
+    EXPECT_EQ(store.getFloat("Best"), 1.5f);
+    store.commit();
+
+    store.setString("Best", "gold");
+    EXPECT_EQ(store.getFloat("Best", -1.f), -1.f);
+    EXPECT_EQ(store.get("Best"), StoreValue(std::string("gold")));
+  }
+  KeyValueStore reopened(path_, log_);
+  EXPECT_EQ(reopened.get("Best"), StoreValue(std::string("gold")));
+  RawDb raw(path_);
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM kv"), "1");
+}
+
+TEST_F(KvStoreTest, KeysAreCaseSensitive) {
+  KeyValueStore store(path_, log_);
+  store.setInt("cash", 1);
+  store.setInt("Cash", 2);
+  store.commit();
+  store.remove("CASH");
+  EXPECT_EQ(store.getInt("cash"), 1);
+  EXPECT_EQ(store.getInt("Cash"), 2);
+  EXPECT_FALSE(store.hasPending());
+}
+
+TEST_F(KvStoreTest, RemoveMakesKeyMissingBeforeAndAfterCommit) {
+  {
+    KeyValueStore store(path_, log_);
+    store.setInt("Saved", 1);
+    store.setInt("Fresh", 2);
+    store.commit();
+
+    store.remove("Saved");
+    store.setInt("Brief", 3);
+    store.remove("Brief");
+    EXPECT_FALSE(store.has("Saved"));
+    EXPECT_FALSE(store.has("Brief"));
+    EXPECT_EQ(store.getInt("Saved", -1), -1);
+    EXPECT_TRUE(store.has("Fresh"));
+    store.commit();
+  }
+  KeyValueStore reopened(path_, log_);
+  EXPECT_FALSE(reopened.has("Saved"));
+  EXPECT_FALSE(reopened.has("Brief"));
+  EXPECT_EQ(reopened.getInt("Fresh"), 2);
+}
+
+TEST_F(KvStoreTest, ValuesRoundTripExactlyThroughTheFile) {
+  const std::vector<float> floats = {0.1f,
+                                     -0.0f,
+                                     1.0f / 3.0f,
+                                     std::numeric_limits<float>::denorm_min(),
+                                     std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::lowest(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity()};
+  const std::vector<int32_t> ints = {0, -1, std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max()};
+  {
+    KeyValueStore store(path_, log_);
+    for (size_t i = 0; i < floats.size(); ++i) store.setFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < ints.size(); ++i) store.setInt("i" + std::to_string(i), ints[i]);
+    store.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    store.commit();
+  }
+  KeyValueStore reopened(path_, log_);
+  for (size_t i = 0; i < floats.size(); ++i) {
+    SCOPED_TRACE(floats[i]);
+    auto v = reopened.get("f" + std::to_string(i));
+    ASSERT_TRUE(v && std::holds_alternative<float>(*v));
+    EXPECT_EQ(std::bit_cast<uint32_t>(std::get<float>(*v)), std::bit_cast<uint32_t>(floats[i]));
+  }
+  for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(reopened.getInt("i" + std::to_string(i), 7), ints[i]);
+  EXPECT_TRUE(std::isnan(reopened.getFloat("nan")));
+}
+
+TEST_F(KvStoreTest, OnlyCommitWritesAndPendingChangesCoalesce) {
+  KeyValueStore store(path_, log_);
+  RawDb raw(path_);
+  EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(raw.scalar("PRAGMA application_id"), std::to_string(KeyValueStore::kApplicationId));
+  EXPECT_EQ(raw.scalar("PRAGMA user_version"), "1");
+
+  store.setInt("Lap", 1);
+  store.setInt("Lap", 2);
+  store.setString("Name", "Ada");
+  EXPECT_TRUE(store.hasPending());
+  EXPECT_EQ(store.getInt("Lap"), 2);
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM kv"), "0");
+
+  store.commit();
+  EXPECT_FALSE(store.hasPending());
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM kv"), "2");
+  EXPECT_EQ(raw.scalar("SELECT value FROM kv WHERE key = 'Lap'"), "2");
+
+  store.commit();  // nothing pending: must not fail or change anything
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM kv"), "2");
+}
+
+TEST_F(KvStoreTest, SettingTheHeldValueLeavesNothingPending) {
+  KeyValueStore store(path_, log_);
+  store.setInt("a", 1);
+  store.setFloat("z", 0.f);
+  store.commit();
+  store.setInt("a", 1);
+  store.setFloat("z", 0.f);
+  store.remove("never-set");
+  EXPECT_FALSE(store.hasPending());
+  store.setFloat("z", -0.f);  // equal to 0 but a different float
+  EXPECT_TRUE(store.hasPending());
+}
+
+TEST_F(KvStoreTest, DestructorCommitsPendingChanges) {
+  {
+    KeyValueStore store(path_, log_);
+    store.setString("Car", "hatchback");
+  }
+  KeyValueStore reopened(path_, log_);
+  EXPECT_EQ(reopened.getString("Car"), "hatchback");
+}
+
+TEST_F(KvStoreTest, OnChangeReportsEverySetAndRemove) {
+  KeyValueStore store(path_, log_);
+  std::vector<std::pair<std::string, std::optional<StoreValue>>> seen;
+  store.onChange = [&](const std::string& k, const std::optional<StoreValue>& v) { seen.emplace_back(k, v); };
+  store.setInt("a", 1);
+  store.setInt("a", 1);
+  store.setFloat("b", 0.5f);
+  store.setString("c", "x");
+  store.remove("a");
+  const std::vector<std::pair<std::string, std::optional<StoreValue>>> want = {
+      {"a", StoreValue(1)}, {"a", StoreValue(1)}, {"b", StoreValue(0.5f)},
+      {"c", StoreValue(std::string("x"))}, {"a", std::nullopt}};
+  EXPECT_EQ(seen, want);
+}
+
+TEST_F(KvStoreTest, PairedWritesLandInOneCommit) {
+  {
+    KeyValueStore store(path_, log_);
+    store.setInt("TotalCash", 100);
+    store.setInt("LevelCash", 40);
+    store.commit();
+
+    store.setInt("TotalCash", 140);
+    store.remove("LevelCash");
+    store.commit();
+  }
+  KeyValueStore reopened(path_, log_);
+  EXPECT_EQ(reopened.getInt("TotalCash"), 140);
+  EXPECT_FALSE(reopened.has("LevelCash"));
+}
+
+TEST_F(KvStoreTest, FailedCommitKeepsPendingChangesForRetry) {
+  KeyValueStore store(path_, log_);
+  store.setInt("TotalCash", 100);
+  store.setInt("LevelCash", 40);
+  store.commit();
+
+  store.setBusyTimeout(0);
+  RawDb blocker(path_);
+  blocker.exec("BEGIN IMMEDIATE");
+  store.setInt("TotalCash", 140);
+  store.remove("LevelCash");
+  EXPECT_THROW(store.commit(), StoreError);
+  EXPECT_TRUE(store.hasPending());
+  EXPECT_EQ(store.getInt("TotalCash"), 140);
+  EXPECT_FALSE(store.has("LevelCash"));
+  blocker.exec("ROLLBACK");
+  EXPECT_EQ(blocker.scalar("SELECT value FROM kv WHERE key = 'TotalCash'"), "100");
+  EXPECT_EQ(blocker.scalar("SELECT value FROM kv WHERE key = 'LevelCash'"), "40");
+
+  store.commit();
+  EXPECT_FALSE(store.hasPending());
+  EXPECT_EQ(blocker.scalar("SELECT value FROM kv WHERE key = 'TotalCash'"), "140");
+  EXPECT_FALSE(blocker.scalar("SELECT value FROM kv WHERE key = 'LevelCash'").has_value());
+}
+
+TEST_F(KvStoreTest, CommittedFrameSurvivesSigkill) {
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    try {
+      KeyValueStore store(path_, log_);
+      store.setInt("TotalCash", 250);
+      store.setFloat("BestLap", 61.25f);
+      store.setString("Driver", "Ada");
+      store.commit();
+      store.setInt("Uncommitted", 1);
+      std::raise(SIGKILL);
+    } catch (...) {
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+  // The frame was never checkpointed: it can only come back from the WAL.
+  EXPECT_TRUE(fs::exists(withSuffix(path_, "-wal")));
+
+  KeyValueStore store(path_, log_);
+  EXPECT_FALSE(store.setAside().has_value());
+  EXPECT_EQ(store.getInt("TotalCash"), 250);
+  EXPECT_EQ(store.getFloat("BestLap"), 61.25f);
+  EXPECT_EQ(store.getString("Driver"), "Ada");
+  EXPECT_FALSE(store.has("Uncommitted"));
+}
+
+TEST_F(KvStoreTest, AwkwardKeysAndStringsRoundTripUnchanged) {
+  const std::vector<std::string> texts = {
+      "it's",
+      "say \"hi\"",
+      "a; b",
+      "x'); DROP TABLE kv; --",
+      "' OR '1'='1",
+      "Größe 🚗 日本語",
+      "  spaced  key  ",
+      "",
+      std::string("nul\0inside", 10),
+      "line\nbreak\ttab",
+      "%s %d ?1 :name",
+  };
+  {
+    KeyValueStore store(path_, log_);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      store.setString(texts[i], texts[i]);
+      store.setString("v" + std::to_string(i), texts[i]);
+    }
+    store.commit();
+  }
+  KeyValueStore reopened(path_, log_);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reopened.getString(texts[i], "missing"), texts[i]);
+    EXPECT_EQ(reopened.getString("v" + std::to_string(i), "missing"), texts[i]);
+  }
+  EXPECT_FALSE(reopened.has("nul"));
+  RawDb raw(path_);
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM kv"), std::to_string(texts.size() * 2));
+}
+
+TEST_F(KvStoreTest, EmptyFileIsANewStore) {
+  writeBytes(path_, "");
+  {
+    KeyValueStore store(path_, log_);
+    EXPECT_FALSE(store.setAside().has_value());
+    store.setInt("a", 5);
+  }
+  EXPECT_TRUE(lines_.empty());
+  KeyValueStore reopened(path_, log_);
+  EXPECT_EQ(reopened.getInt("a"), 5);
+}
+
+struct BadFile {
+  const char* name;
+  // Writes the bad file at the path; returns side files it also wrote.
+  std::vector<const char*> (*make)(const fs::path&);
+};
+
+std::string garbage(size_t n) {
+  std::string out(n, '\0');
+  uint32_t x = 12345;
+  for (char& c : out) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return out;
+}
+
+const BadFile kBadFiles[] = {
+    {"garbage", [](const fs::path& p) {
+       writeBytes(p, garbage(8192));
+       return std::vector<const char*>{};
+     }},
+    {"short text", [](const fs::path& p) {
+       writeBytes(p, "hello\n");
+       return std::vector<const char*>{};
+     }},
+    {"truncated store", [](const fs::path& p) {
+       {
+         Log quiet;
+         KeyValueStore store(p, quiet);
+         for (int i = 0; i < 3000; ++i) store.setString("key" + std::to_string(i), std::string(80, 'x'));
+       }
+       fs::resize_file(p, fs::file_size(p) / 2);
+       return std::vector<const char*>{};
+     }},
+    {"foreign schema", [](const fs::path& p) {
+       RawDb raw(p);
+       raw.exec("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('x', 1)");
+       return std::vector<const char*>{};
+     }},
+    {"our table, other application id", [](const fs::path& p) {
+       RawDb raw(p);
+       raw.exec("PRAGMA application_id = 1234;"
+                "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                "INSERT INTO kv VALUES ('Cash', 0, 5)");
+       return std::vector<const char*>{};
+     }},
+    {"foreign WAL database with side files", [](const fs::path& p) {
+       RawDb raw(p);
+       raw.exec("PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)");
+       // Leave the rows in the WAL, as a crashed program would.
+       sqlite3_db_config(raw.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+       return std::vector<const char*>{"-wal", "-shm"};
+     }},
+};
+
+TEST_F(KvStoreTest, BadFilesAreSetAsideAndReplacedByAnEmptyStore) {
+  const std::regex asideName(R"(progress\.db\.corrupt-\d{8}-\d{6}(-\d+)?)");
+  for (const BadFile& bad : kBadFiles) {
+    SCOPED_TRACE(bad.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    lines_.clear();
+    const auto sides = bad.make(path_);
+    const std::string original = readBytes(path_);
+    ASSERT_FALSE(original.empty());
+    std::vector<std::string> sideBytes;
+    for (const char* s : sides) {
+      ASSERT_TRUE(fs::exists(withSuffix(path_, s))) << s;
+      sideBytes.push_back(readBytes(withSuffix(path_, s)));
+    }
+
+    fs::path aside;
+    {
+      KeyValueStore store(path_, log_);
+      ASSERT_TRUE(store.setAside().has_value());
+      aside = *store.setAside();
+      EXPECT_EQ(aside.parent_path(), dir_);
+      EXPECT_TRUE(std::regex_match(aside.filename().string(), asideName)) << aside;
+      EXPECT_EQ(readBytes(aside), original);
+      for (size_t i = 0; i < sides.size(); ++i) {
+        // The -shm index may be rebuilt by SQLite; only the WAL's bytes matter.
+        if (std::string(sides[i]) == "-wal") {
+          EXPECT_EQ(readBytes(withSuffix(aside, sides[i])), sideBytes[i]);
+        }
+        EXPECT_TRUE(fs::exists(withSuffix(aside, sides[i]))) << sides[i];
+      }
+
+      ASSERT_EQ(lines_.size(), 1u);
+      EXPECT_NE(lines_[0].find(path_.string() + " "), std::string::npos) << lines_[0];
+      EXPECT_NE(lines_[0].find(aside.string()), std::string::npos) << lines_[0];
+
+      EXPECT_FALSE(store.has("Cash"));
+      EXPECT_FALSE(store.has("key0"));
+      store.setInt("Cash", 77);
+      store.commit();
+    }
+    KeyValueStore reopened(path_, log_);
+    EXPECT_FALSE(reopened.setAside().has_value());
+    EXPECT_EQ(reopened.getInt("Cash"), 77);
+    EXPECT_EQ(readBytes(aside), original);
+  }
+}
+
+TEST_F(KvStoreTest, SetAsideNeverOverwritesAnEarlierOne) {
+  // Occupy the names for the next few seconds so the store must pick another.
+  std::vector<std::pair<fs::path, std::string>> taken;
+  const std::time_t now = std::time(nullptr);
+  for (int s = 0; s < 3; ++s) {
+    const std::time_t t = now + s;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const fs::path p = dir_ / ("progress.db.corrupt-" + std::string(stamp));
+    writeBytes(p, "earlier " + std::to_string(s));
+    taken.emplace_back(p, "earlier " + std::to_string(s));
+  }
+  writeBytes(path_, garbage(4096));
+  KeyValueStore store(path_, log_);
+  ASSERT_TRUE(store.setAside().has_value());
+  EXPECT_EQ(readBytes(*store.setAside()), garbage(4096));
+  for (const auto& [p, bytes] : taken) {
+    EXPECT_NE(*store.setAside(), p);
+    EXPECT_EQ(readBytes(p), bytes);
+  }
+}
+
+TEST_F(KvStoreTest, UnopenablePathThrowsStoreErrorNamingIt) {
+  writeBytes(dir_ / "afile", "not a directory");
+  const fs::path cases[] = {dir_ / "afile" / "progress.db", dir_ / "missing" / "progress.db"};
+  for (const fs::path& p : cases) {
+    SCOPED_TRACE(p);
+    try {
+      KeyValueStore store(p, log_);
+      ADD_FAILURE() << "opened " << p;
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(readBytes(dir_ / "afile"), "not a directory");
+}
+
+}  // namespace
+}  // namespace lw
