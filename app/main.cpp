@@ -1,1 +1,106 @@
-int main() { return 0; }
+// lanewise: the game window, or the headless runner for scripts.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/options.hpp"
+#include "engine/automation/runner.hpp"
+#include "engine/runtime.hpp"
+#include "engine/services/kv_store.hpp"
+#include "scenes/registry.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "lanewise").string();
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return (fs::path(home) / ".local" / "share" / "lanewise").string();
+  return "lanewise-data";
+}
+
+// Creates the data directory and opens the log, analytics and store in it.
+// Returns false (after saying why) when the directory cannot be used.
+bool openDataDir(lw::Runtime& rt, const fs::path& dir) {
+  try {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw std::runtime_error(ec.message());
+    rt.log().openFile(dir / "lanewise.log");
+    rt.analytics().open(dir / "analytics.jsonl");
+    rt.setStore(std::make_unique<lw::KeyValueStore>(dir / "progress.db", rt.log()));
+  } catch (const std::exception& e) {
+    std::cerr << "lanewise: cannot use data directory " << dir.string() << ": " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int runHeadless(lw::Runtime& rt, const Options& opt) {
+  auto out = [](const std::string& line) { std::cout << line << '\n' << std::flush; };
+  auto err = [](const std::string& line) { std::cerr << "lanewise: " << line << '\n' << std::flush; };
+  rt.trace().setSink(out);
+  lw::ScriptRunner runner(rt, out, err);
+  registerScriptCommands(runner);
+  int status = 0;
+  if (!opt.script) {
+    // No script: run until the game quits.
+    while (!runner.gameQuit()) runner.runFrames(60);
+  } else if (*opt.script == "-") {
+    status = runner.runInteractive(std::cin);
+  } else {
+    std::ifstream in(*opt.script);
+    if (!in) {
+      err("cannot read script " + *opt.script);
+      return 2;
+    }
+    status = runner.runScript(in);
+  }
+  rt.shutdown();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  opt.dataDir = defaultDataDir();
+  CLI::App app{"Lanewise: a driving-school and parking game"};
+  app.add_option("--data-dir", opt.dataDir, "Where the progress store, analytics and log live");
+  app.add_flag("--headless", opt.headless, "No window and no audio device; fixed frame step");
+  app.add_option("--script", opt.script, "Run an automation script (- reads standard input); implies --headless");
+  app.add_option("--memory-mb", opt.memoryMb, "Device memory size in MB that the game sees")->check(CLI::PositiveNumber);
+  app.add_option("--scene", opt.scene, "Start in this scene instead of the first scene");
+  app.add_flag("--trace-log", opt.traceLog, "Also print the diagnostic log in the trace");
+  app.add_option("--screenshot", opt.screenshot, "Render the starting scene for one second, write a PNG and exit");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int rc = app.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
+  if (opt.script) opt.headless = true;
+
+  lw::Runtime rt;
+  registerScenes(rt.scenes());
+  const std::string first = opt.scene ? *opt.scene : rt.scenes().nameOf(0).value_or("");
+  if (!rt.scenes().byName(first)) {
+    std::cerr << "lanewise: no scene named " << first << "\n";
+    return 2;
+  }
+  if (!openDataDir(rt, opt.dataDir)) return 2;
+  if (opt.traceLog) rt.log().setEcho([&rt](const std::string& line) { rt.trace().emit("log", line); });
+  rt.device().setMemoryMb(opt.memoryMb ? *opt.memoryMb : lw::DeviceService::physicalMemoryMb());
+  rt.device().setLaunchUrls(!opt.headless);
+
+  if (!opt.headless) {
+    std::cerr << "lanewise: this build has no window yet; use --headless or --script\n";
+    return 2;
+  }
+  rt.trace().setSink([](const std::string& line) { std::cout << line << '\n' << std::flush; });
+  rt.startScene(first);
+  return runHeadless(rt, opt);
+}

@@ -69,7 +69,7 @@ GameObject* Scene::find(std::string_view path) const {
   if (slash == std::string_view::npos) {
     GameObject* found = nullptr;
     forEachObjectUntil([&](GameObject& o) {
-      if (o.name() == path && !o.destroyPending()) found = &o;
+      if (o.name() == path) found = &o;
       return found != nullptr;
     });
     return found;

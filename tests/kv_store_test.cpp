@@ -410,6 +410,25 @@ const BadFile kBadFiles[] = {
        fs::resize_file(p, fs::file_size(p) / 2);
        return std::vector<const char*>{};
      }},
+    {"damaged free page", [](const fs::path& p) {
+       // Rows stay readable; only integrity_check can see the damage.
+       {
+         Log quiet;
+         KeyValueStore store(p, quiet);
+         for (int i = 0; i < 3000; ++i) store.setString("key" + std::to_string(10000 + i), std::string(80, 'x'));
+         store.commit();
+         for (int i = 100; i < 3000; ++i) store.remove("key" + std::to_string(10000 + i));
+       }
+       std::string bytes = readBytes(p);
+       const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(bytes[i])); };
+       const size_t pageSize = byte(16) << 8 | byte(17);
+       const size_t trunk = byte(32) << 24 | byte(33) << 16 | byte(34) << 8 | byte(35);
+       if (trunk == 0) ADD_FAILURE() << "no free pages to damage";
+       const std::string junk = garbage(pageSize);
+       bytes.replace((trunk - 1) * pageSize, pageSize, junk);
+       writeBytes(p, bytes);
+       return std::vector<const char*>{};
+     }},
     {"foreign schema", [](const fs::path& p) {
        RawDb raw(p);
        raw.exec("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('x', 1)");
@@ -417,7 +436,15 @@ const BadFile kBadFiles[] = {
      }},
     {"our table, other application id", [](const fs::path& p) {
        RawDb raw(p);
-       raw.exec("PRAGMA application_id = 1234;"
+       raw.exec("PRAGMA application_id = 1234; PRAGMA user_version = 1;"
+                "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                "INSERT INTO kv VALUES ('Cash', 0, 5)");
+       return std::vector<const char*>{};
+     }},
+    {"our application id, unknown schema version", [](const fs::path& p) {
+       RawDb raw(p);
+       raw.exec("PRAGMA application_id = " + std::to_string(KeyValueStore::kApplicationId) +
+                "; PRAGMA user_version = 2;"
                 "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
                 "INSERT INTO kv VALUES ('Cash', 0, 5)");
        return std::vector<const char*>{};

@@ -1,0 +1,136 @@
+// A small scene of the runner's own: a counter, a button, a slider, an input
+// field, a timed sequence and a sound, used by the scripted tests until the
+// game's own first scene exists.
+#include "core/event_call.hpp"
+#include "core/keys.hpp"
+#include "engine/audio.hpp"
+#include "engine/runtime.hpp"
+#include "engine/ui.hpp"
+#include "scenes/runner_test_scene.hpp"
+
+namespace {
+
+class RunnerTestManager : public lw::Behaviour {
+  LW_BEHAVIOUR(RunnerTestManager)
+ public:
+  lw::UiText* counterText = nullptr;
+  lw::UiText* statusText = nullptr;
+  lw::UiSlider* volumeSlider = nullptr;
+  lw::UiInputField* nameField = nullptr;
+  lw::SoundSource* click = nullptr;
+  lw::GameObject* panel = nullptr;
+  int count = 0;
+
+  void start() override {
+    runtime().time().timeScale = 1.f;
+    startSequence(Dlay(), "Dlay");
+  }
+
+  void Add(int n) {
+    count += n;
+    counterText->text = std::to_string(count);
+    click->play();
+  }
+  void Save() {
+    progress::setName(nameField->text);
+    progress::addCash(count);
+  }
+  void Volume() { runtime().audio().setMasterVolume(volumeSlider->value); }
+  void Load(const std::string& scene) { runtime().loadScene(scene); }
+  void Pause() { runtime().time().timeScale = 0.f; }
+  void Resume() { runtime().time().timeScale = 1.f; }
+  void Toggle() { panel->setActive(!panel->activeSelf()); }
+
+ protected:
+  void declareActions(lw::ActionTable& t) override {
+    t.addInt("Add", [this](int n) { Add(n); });
+    t.add("Save", [this] { Save(); });
+    t.add("Volume", [this] { Volume(); });
+    t.addText("Load", [this](const std::string& s) { Load(s); });
+    t.add("Pause", [this] { Pause(); });
+    t.add("Resume", [this] { Resume(); });
+    t.add("Toggle", [this] { Toggle(); });
+    t.addText("Event", [](const std::string& e) { EventCall(e); });
+    t.add("Vibrate", [this] { runtime().device().vibrate(); });
+    t.addText("Open", [this](const std::string& url) { runtime().device().openUrl(url); });
+    t.add("Quit", [this] { runtime().device().quit(); });
+    t.add("Fail", [] { throw lw::CheckedError("deliberate failure"); });
+  }
+
+ private:
+  lw::Sequence Dlay() {
+    co_await lw::wait(2.0);
+    statusText->text = "ready";
+  }
+};
+
+lw::UiRect& rect(lw::GameObject& o, glm::vec2 pos, glm::vec2 size) {
+  auto& r = o.add<lw::UiRect>();
+  r.anchoredPosition = pos;
+  r.size = size;
+  return r;
+}
+
+void buildRunnerTest(lw::Scene& s, const char* title) {
+  auto& canvas = s.create("Canvas");
+  canvas.add<lw::UiCanvas>();
+  rect(canvas, {0, 0}, {1920, 1080});
+  auto& mgrObj = s.create("Manager");
+  auto& mgr = mgrObj.add<RunnerTestManager>();
+  s.setManager(&mgr);
+
+  auto& titleObj = s.create("title", &canvas);
+  rect(titleObj, {0, 400}, {800, 100});
+  titleObj.add<lw::UiText>().text = title;
+
+  auto& counter = s.create("counter", &canvas);
+  rect(counter, {0, 200}, {400, 100});
+  mgr.counterText = &counter.add<lw::UiText>();
+  mgr.counterText->text = "0";
+
+  auto& status = s.create("status", &canvas);
+  rect(status, {0, 100}, {400, 100});
+  mgr.statusText = &status.add<lw::UiText>();
+  mgr.statusText->text = "waiting";
+
+  auto& panel = s.create("panel", &canvas);
+  rect(panel, {0, -100}, {600, 300});
+  panel.add<lw::UiImage>();
+  mgr.panel = &panel;
+
+  auto& addButton = s.create("addButton", &panel);
+  rect(addButton, {-150, 0}, {250, 100});
+  addButton.add<lw::UiImage>();
+  addButton.add<lw::UiButton>().bindings.push_back({&mgr, "Add", 1});
+
+  auto& saveButton = s.create("saveButton", &panel);
+  rect(saveButton, {150, 0}, {250, 100});
+  saveButton.add<lw::UiImage>();
+  saveButton.add<lw::UiButton>().bindings.push_back({&mgr, "Save", {}});
+
+  auto& lockedButton = s.create("lockedButton", &canvas);
+  rect(lockedButton, {0, -300}, {250, 100});
+  auto& locked = lockedButton.add<lw::UiButton>();
+  locked.interactable = false;
+  locked.bindings.push_back({&mgr, "Add", 100});
+
+  auto& slider = s.create("volumeSlider", &canvas);
+  rect(slider, {0, -400}, {600, 40});
+  mgr.volumeSlider = &slider.add<lw::UiSlider>();
+  mgr.volumeSlider->changeBindings.push_back({&mgr, "Volume", {}});
+
+  auto& field = s.create("nameField", &canvas);
+  rect(field, {0, 300}, {600, 80});
+  mgr.nameField = &field.add<lw::UiInputField>();
+
+  auto& sound = s.create("clickSound");
+  mgr.click = &sound.add<lw::SoundSource>();
+  mgr.click->clip = "click";
+}
+
+}  // namespace
+
+void registerRunnerTestScenes(lw::SceneRegistry& registry, int firstBuildIndex) {
+  registry.add("RunnerTest", firstBuildIndex, [](lw::Scene& s) { buildRunnerTest(s, "Runner test"); });
+  registry.add("RunnerTest2", firstBuildIndex + 1, [](lw::Scene& s) { buildRunnerTest(s, "Runner test 2"); });
+}

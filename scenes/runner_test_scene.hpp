@@ -1,0 +1,5 @@
+#pragma once
+namespace lw {
+class SceneRegistry;
+}
+void registerRunnerTestScenes(lw::SceneRegistry& registry, int firstBuildIndex);
