@@ -1,0 +1,167 @@
+// Runs the game binary headless with scripts and checks its trace, replies
+// and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "test_support.hpp"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+  bool has(const std::string& s) const { return out.find(s) != std::string::npos; }
+};
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ScriptRun : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+
+  Outcome lanewise(const std::string& args, const std::string& stdinText = {}) {
+    const auto out = dir.path / "out.txt";
+    const auto err = dir.path / "err.txt";
+    const auto in = dir.path / "in.txt";
+    std::ofstream(in) << stdinText;
+    const std::string cmd = std::string("'") + LANEWISE_BINARY + "' " + args + " < '" + in.string() + "' > '" +
+                            out.string() + "' 2> '" + err.string() + "'";
+    Outcome r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+  std::string data() const { return "--data-dir '" + (dir.path / "data").string() + "'"; }
+  std::string script(const std::string& name, const std::string& text) {
+    const auto p = dir.path / name;
+    std::ofstream(p) << text;
+    return "'" + p.string() + "'";
+  }
+};
+
+TEST_F(ScriptRun, BuiltinCommandsAndTrace) {
+  Outcome r = lanewise(data() + " --script '" + std::string(LANEWISE_SCRIPT_DIR) + "/runner_basic.lws'");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const char* expected[] = {
+      "0.000 scene RunnerTest\n",
+      "= scene RunnerTest\n",
+      "sound clickSound\n",
+      "store set Name \"Zo\xc3\xab \\\"Z\\\" ; DROP TABLE kv\"\n",
+      "store set TotalCash 2\n",
+      "= volume 0.25\n",
+      "store set Volime 0.5\n",
+      "= store Volime 0.5\n",
+      "store delete levels\n",
+      "event Game_Started\n",
+      "vibrate\n",
+      "url https://example.org/privacy\n",
+      "scene RunnerTest2\n",
+      "quit\n",
+  };
+  std::size_t pos = 0;
+  for (const char* line : expected) {
+    const std::size_t at = r.out.find(line, pos);
+    ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
+    pos = at;
+  }
+  // The run ends when the game quits: the last get is never answered.
+  EXPECT_EQ(r.out.rfind("= scene"), r.out.find("= scene RunnerTest\n"));
+  EXPECT_NE(slurp(dir.path / "data" / "analytics.jsonl").find("\"event\":\"Game_Started\""), std::string::npos);
+}
+
+TEST_F(ScriptRun, IdenticalInputsGiveIdenticalTraces) {
+  const std::string s = script("a.lws", "press Add 1\nwait 2.5\nget text status\ncall Load RunnerTest2\nwait 0.1\n");
+  Outcome a = lanewise("--data-dir '" + (dir.path / "d1").string() + "' --script " + s);
+  Outcome b = lanewise("--data-dir '" + (dir.path / "d2").string() + "' --script " + s);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_TRUE(a.has("2.533 scene RunnerTest2\n")) << a.out;
+}
+
+TEST_F(ScriptRun, ExitStatuses) {
+  struct Case {
+    const char* text;
+    int status;
+    const char* message;  // in standard error
+  } cases[] = {
+      {"wait 1\nexpect text counter \"5\"\nwait 1\n", 1, "line 2"},
+      {"press Add 100\n", 1, "line 1"},         // the button is not interactable
+      {"get active noSuchThing\n", 1, "line 1"},
+      {"call NoSuchOperation\n", 1, "line 1"},
+      {"wait 1\nfly away\n", 2, "line 2"},
+      {"wait soon\n", 2, "'soon'"},
+      {"type nameField \"unterminated\n", 2, "line 1"},
+      {"get nonsense\n", 2, "'nonsense'"},
+      {"expect scene\n", 2, "line 1"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = lanewise(data() + " --script " + script("c.lws", c.text));
+    EXPECT_EQ(r.status, c.status) << c.text << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.text << r.err;
+  }
+}
+
+TEST_F(ScriptRun, SyntaxErrorsStopBeforeAnythingRuns) {
+  Outcome r = lanewise(data() + " --script " + script("s.lws", "put TotalCash 5\nbogus\n"));
+  EXPECT_EQ(r.status, 2);
+  Outcome check = lanewise(data() + " --script " + script("t.lws", "expect store TotalCash missing\n"));
+  EXPECT_EQ(check.status, 0) << check.err;
+}
+
+TEST_F(ScriptRun, InteractiveOnStandardInput) {
+  Outcome r = lanewise(data() + " --script -", "get scene\npress Add 1\nexpect text counter \"1\"\nget text counter\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.has("= scene RunnerTest\n") && r.has("= text counter \"1\"\n")) << r.out;
+  Outcome bad = lanewise(data() + " --script -", "get scene\nnope\nget scene\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(bad.has("= scene RunnerTest\n"));
+}
+
+TEST_F(ScriptRun, BadCommandLinesAndDataDirectories) {
+  EXPECT_EQ(lanewise("--no-such-flag").status, 2);
+  EXPECT_EQ(lanewise(data() + " --scene Nowhere --headless").status, 2);
+  EXPECT_EQ(lanewise(data() + " --memory-mb lots --headless").status, 2);
+  std::ofstream(dir.path / "afile") << "x";
+  Outcome r = lanewise("--data-dir '" + (dir.path / "afile" / "sub").string() + "' --script " + script("q.lws", "quit\n"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find((dir.path / "afile" / "sub").string()), std::string::npos) << r.err;
+}
+
+TEST_F(ScriptRun, CorruptStoreIsKeptAsideAndTheGameStarts) {
+  std::filesystem::create_directories(dir.path / "data");
+  const std::string garbage = "this is not a database, just some bytes that a crash left behind";
+  std::ofstream(dir.path / "data" / "progress.db") << garbage;
+  Outcome r = lanewise(data() + " --trace-log --script " +
+                   script("c.lws", "expect store TotalCash missing\nput TotalCash 7\nget scene\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::filesystem::path aside;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path / "data"))
+    if (e.path().filename().string().rfind("progress.db.corrupt-", 0) == 0) aside = e.path();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(slurp(aside), garbage);
+  const std::string log = slurp(dir.path / "data" / "lanewise.log");
+  EXPECT_NE(log.find(aside.filename().string()), std::string::npos) << log;
+  EXPECT_NE(log.find((dir.path / "data" / "progress.db").string()), std::string::npos) << log;
+  Outcome again = lanewise(data() + " --script " + script("d.lws", "expect store TotalCash 7\n"));
+  EXPECT_EQ(again.status, 0) << again.err;
+}
+
+TEST_F(ScriptRun, TraceLogEchoesTheDiagnosticLog) {
+  Outcome r = lanewise(data() + " --trace-log --script " + script("l.lws", "call Fail\nwait 0.1\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.has(" log error in Fail: deliberate failure")) << r.out;
+}
+
+}  // namespace
