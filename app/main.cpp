@@ -9,11 +9,24 @@
 #include "engine/automation/runner.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/kv_store.hpp"
+#include "engine/vehicle/vehicle_spec.hpp"
 #include "scenes/registry.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Content lives next to the build tree's source, or where LANEWISE_ASSETS says.
+fs::path findAssets(const char* argv0) {
+  if (const char* env = std::getenv("LANEWISE_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  const fs::path exe = fs::canonical(fs::path("/proc/self/exe"), ec);
+  for (fs::path dir = ec ? fs::path(argv0).parent_path() : exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::exists(dir / "assets" / "vehicles.json")) return dir / "assets";
+    if (dir == dir.root_path()) break;
+  }
+  return LANEWISE_ASSET_DIR;
+}
 
 std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "lanewise").string();
@@ -84,6 +97,7 @@ int main(int argc, char** argv) {
   }
   if (opt.script) opt.headless = true;
 
+  lw::setAssetDir(findAssets(argv[0]));
   lw::Runtime rt;
   registerScenes(rt.scenes());
   const std::string first = opt.scene ? *opt.scene : rt.scenes().nameOf(0).value_or("");

@@ -1,0 +1,95 @@
+#pragma once
+// The car component: a raycast vehicle on the object's Rigidbody. It takes
+// throttle, brake, steering and handbrake, runs a simple engine and gearbox,
+// and reports speed, RPM and the indicator state.
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+
+#include "engine/behaviour.hpp"
+#include "engine/vehicle/drive_input.hpp"
+#include "engine/vehicle/vehicle_spec.hpp"
+
+namespace lw {
+
+class Rigidbody;
+
+enum class Indicator { Off = 0, Right = 1, Left = 2, All = 3 };
+
+struct WheelPose {
+  glm::mat4 world{1.f};  // wheel centre, spin and steer included
+  float radius = 0.3f;
+  float width = 0.22f;
+  bool front = false;
+  bool grounded = false;
+};
+
+class VehicleController : public Behaviour {
+  LW_BEHAVIOUR(VehicleController)
+ public:
+  VehicleController() = default;
+  VehicleController(const VehicleController& o);
+  ~VehicleController() override;
+
+  VehicleSpec spec;
+  // The player's vehicle reads the shared driving input; others (the demo
+  // car) are driven through setCommand.
+  bool readsPlayerInput = false;
+
+  void setCommand(const DriveCommand& c) { command_ = c; }
+  const DriveCommand& command() const { return command_; }
+
+  bool engineRunning() const { return engineRunning_; }
+  void setEngineRunning(bool on) { engineRunning_ = on; }
+  void toggleEngine() { engineRunning_ = !engineRunning_; }
+
+  Indicator indicator() const { return indicator_; }
+  void setIndicator(Indicator i) { indicator_ = i; }
+  int indicatorState() const { return static_cast<int>(indicator_); }
+  // Blink phase for lamps and buttons: true while the lamp is lit.
+  bool indicatorLit() const;
+
+  // Speed along the vehicle's heading, km/h, from the vehicle (never negative).
+  float speedKmh() const { return speedKmh_; }
+  // Signed forward speed in m/s.
+  float forwardSpeed() const { return forwardSpeed_; }
+  float rpm() const { return rpm_; }
+  int gear() const { return gear_; }  // -1 reverse, 1.. forward
+  bool braking() const { return braking_; }
+
+  // Holds the speed along the heading every physics step (automation).
+  void holdSpeed(std::optional<float> kmh) { heldSpeedKmh_ = kmh; }
+  std::optional<float> heldSpeed() const { return heldSpeedKmh_; }
+
+  const std::array<WheelPose, 4>& wheels() const { return wheels_; }
+  Rigidbody* body() const;
+
+  void start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void fixedUpdate() override;
+  void update() override;
+
+  // The shared driving input of the player's vehicle (window, gamepad).
+  static DriveInputState& playerInput();
+  // A script's `drive` command holds this over the devices while set.
+  static std::optional<DriveCommand>& scriptedInput();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  DriveCommand command_;
+  bool engineRunning_ = false;
+  Indicator indicator_ = Indicator::Off;
+  float speedKmh_ = 0.f;
+  float forwardSpeed_ = 0.f;
+  float rpm_ = 0.f;
+  int gear_ = 1;
+  bool braking_ = false;
+  std::optional<float> heldSpeedKmh_;
+  std::array<WheelPose, 4> wheels_{};
+  double blinkClock_ = 0.0;
+};
+
+}  // namespace lw
