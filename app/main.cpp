@@ -7,6 +7,9 @@
 
 #include "app/options.hpp"
 #include "engine/automation/runner.hpp"
+#include "engine/platform/window_app.hpp"
+#include "engine/render/frame_stats.hpp"
+#include "engine/render/screenshot.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/kv_store.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
@@ -72,7 +75,41 @@ int runHeadless(lw::Runtime& rt, const Options& opt) {
     }
     status = runner.runScript(in);
   }
+  // A script run with --screenshot ends with a picture of its last frame.
+  if (opt.screenshot && status == 0 && !lw::takeScreenshot(*opt.screenshot)) {
+    err("cannot write screenshot " + *opt.screenshot);
+    status = 1;
+  }
   rt.shutdown();
+  lw::releaseScreenshotRenderer();
+  return status;
+}
+
+// The game window, or an offscreen one for --screenshot and --bench-frames.
+int runWindow(lw::Runtime& rt, const Options& opt, const std::string& first, std::optional<int> benchFrames) {
+  lw::WindowApp window(rt);
+  lw::WindowOptions wo;
+  wo.offscreen = benchFrames || opt.screenshot;
+  wo.vsync = !wo.offscreen;
+  if (!window.open(wo)) {
+    std::cerr << "lanewise: " << window.error() << "\n";
+    return 1;
+  }
+  rt.startScene(first);
+  int status = 0;
+  if (benchFrames) {
+    const std::vector<double> ms = window.runTimed(*benchFrames);
+    std::cout << lw::benchLine(lw::summarizeFrameTimes(ms), window.startupMs(), lw::peakRssMb()) << std::endl;
+  } else if (opt.screenshot) {
+    if (!window.runAndCapture(1.0, *opt.screenshot)) {
+      std::cerr << "lanewise: cannot write screenshot " << *opt.screenshot << "\n";
+      status = 1;
+    }
+  } else {
+    status = window.run();
+  }
+  rt.shutdown();
+  window.close();
   return status;
 }
 
@@ -89,6 +126,9 @@ int main(int argc, char** argv) {
   app.add_option("--scene", opt.scene, "Start in this scene instead of the first scene");
   app.add_flag("--trace-log", opt.traceLog, "Also print the diagnostic log in the trace");
   app.add_option("--screenshot", opt.screenshot, "Render the starting scene for one second, write a PNG and exit");
+  std::optional<int> benchFrames;
+  app.add_option("--bench-frames", benchFrames, "Render N frames offscreen at 1280x720 and print their timing")
+      ->check(CLI::PositiveNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -110,10 +150,7 @@ int main(int argc, char** argv) {
   rt.device().setMemoryMb(opt.memoryMb ? *opt.memoryMb : lw::DeviceService::physicalMemoryMb());
   rt.device().setLaunchUrls(!opt.headless);
 
-  if (!opt.headless) {
-    std::cerr << "lanewise: this build has no window yet; use --headless or --script\n";
-    return 2;
-  }
+  if (benchFrames || (opt.screenshot && !opt.script) || !opt.headless) return runWindow(rt, opt, first, benchFrames);
   rt.trace().setSink([](const std::string& line) { std::cout << line << '\n' << std::flush; });
   rt.startScene(first);
   return runHeadless(rt, opt);

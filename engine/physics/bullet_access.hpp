@@ -19,6 +19,10 @@ btDiscreteDynamicsWorld* nativeWorld(PhysicsWorld& world);
 // otherwise. The pointer stays the same until the Rigidbody is disabled,
 // deactivated or destroyed, also across changes of its colliders or flags.
 // Its user pointer and index belong to the physics world.
+// Its world transform is the centre-of-mass frame: the object's pose moved by
+// Rigidbody::centerOfMass() (in the object's frame). Points given relative to
+// the body (wheel hardpoints) are relative to that frame, not the object's
+// origin.
 btRigidBody* nativeBody(Rigidbody& rb);
 
 }  // namespace bullet

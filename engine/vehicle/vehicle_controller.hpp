@@ -28,7 +28,7 @@ struct WheelPose {
 class VehicleController : public Behaviour {
   LW_BEHAVIOUR(VehicleController)
  public:
-  VehicleController() = default;
+  VehicleController();
   VehicleController(const VehicleController& o);
   ~VehicleController() override;
 

@@ -1,0 +1,45 @@
+#include "engine/render/frame_painter.hpp"
+
+#include <GL/gl.h>
+
+#include "engine/runtime.hpp"
+
+namespace lw {
+
+bool FramePainter::init(Runtime& rt) {
+  if (ready_) return true;
+  if (!renderer_.init()) {
+    error_ = renderer_.error();
+    renderer_.shutdown();
+    return false;
+  }
+  uiReady_ = ui_.init();
+  if (!uiReady_) rt.log().write("UI renderer could not start; drawing without UI");
+  ready_ = true;
+  return true;
+}
+
+void FramePainter::shutdown() {
+  if (uiReady_) ui_.shutdown();
+  uiReady_ = false;
+  renderer_.shutdown();
+  ready_ = false;
+}
+
+void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, const std::string& stats) {
+  if (!ready_) return;
+  Scene* scene = rt.scene();
+  if (scene) {
+    renderer_.render(*scene, width, height);
+  } else {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (!uiReady_) return;
+  const double now = rt.time().unscaledTime;
+  if (scene) ui_.draw(*scene, width, height, now);
+  ui_.drawAds(rt.ads(), width, height, now);
+  if (debugOverlay && scene) ui_.drawDebugOverlay(*scene, stats);
+}
+
+}  // namespace lw

@@ -1,0 +1,36 @@
+#pragma once
+// One drawn frame of the game: the 3D pass, then the UI, the ads and, when
+// asked, the debug overlay. Shared by the window and offscreen rendering.
+#include <string>
+
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/ui_renderer.hpp"
+
+namespace lw {
+
+class Runtime;
+
+class FramePainter {
+ public:
+  // Needs a current GL context. A UI renderer that cannot start is logged and
+  // skipped; a 3D renderer that cannot is an error.
+  bool init(Runtime& rt);
+  void shutdown();
+  const std::string& error() const { return error_; }
+
+  // Draws the runtime's current scene into the default framebuffer.
+  void paint(Runtime& rt, int width, int height, bool debugOverlay = false, const std::string& stats = {});
+
+  GlRenderer& renderer() { return renderer_; }
+  UiRenderer& ui() { return ui_; }
+  bool uiReady() const { return uiReady_; }
+
+ private:
+  GlRenderer renderer_;
+  UiRenderer ui_;
+  bool ready_ = false;
+  bool uiReady_ = false;
+  std::string error_;
+};
+
+}  // namespace lw

@@ -1,0 +1,790 @@
+#include "engine/render/gl_renderer.hpp"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/animator.hpp"
+#include "engine/render/batching.hpp"
+#include "engine/render/figure.hpp"
+#include "engine/render/meshes.hpp"
+#include "engine/render/models.hpp"
+#include "engine/render/render_state.hpp"
+#include "engine/runtime.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+
+namespace lw {
+
+QualitySettings qualitySettings(int level) {
+  if (level <= 0) return {0.6f, 0};
+  if (level == 1) return {0.8f, 1024};
+  return {1.f, 2048};
+}
+
+namespace {
+
+constexpr float kShadowDistance = 60.f;
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+layout(location = 3) in vec3 aEmissive;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uColor;
+uniform vec3 uEmissive;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vColor;
+out vec3 vEmissive;
+out vec4 vLight;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormalMat * aNormal);
+  vWorld = world.xyz;
+  vNormal = n;
+  vColor = aColor * uColor.rgb;
+  vEmissive = aEmissive + uEmissive;
+  vLight = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vColor;
+in vec3 vEmissive;
+in vec4 vLight;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform vec2 uShadowTexel;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform float uSpecular;
+uniform float uAlpha;
+uniform float uUnlit;
+out vec4 fragColor;
+float shadowAt() {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+  vec2 t = uShadowTexel;
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.6, -0.6) * t, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.6, -0.6) * t, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.6, 0.6) * t, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.6, 0.6) * t, p.z));
+  return s * 0.25;
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 l = -uSunDir;
+  float ndl = max(dot(n, l), 0.0);
+  float sh = (uShadowOn > 0.5 && ndl > 0.0) ? shadowAt() : 1.0;
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 h = normalize(l + v);
+  float spec = pow(max(dot(n, h), 0.0), 40.0) * uSpecular * sh * step(0.0, ndl);
+  float hemi = 0.72 + 0.28 * n.y;
+  vec3 lit = vColor * (uAmbient * hemi + uSunColor * (ndl * sh)) + uSunColor * spec;
+  vec3 col = mix(lit, vColor, uUnlit) + vEmissive;
+  float d = length(uCamPos - vWorld);
+  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  fragColor = vec4(mix(col, uFogColor, f * f * (3.0 - 2.0 * f)), uAlpha);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uFogColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(w.xyz / w.w - uCamPos);
+  float up = dir.y;
+  vec3 col = up >= 0.0 ? mix(uHorizon, uTop, pow(up, 0.55)) : mix(uHorizon, uFogColor * 0.92, clamp(-up * 4.0, 0.0, 1.0));
+  col = mix(uFogColor, col, smoothstep(0.0, 0.12, abs(up)) * 0.75 + 0.25);
+  float s = max(dot(dir, -uSunDir), 0.0);
+  col += uSunColor * (pow(s, 900.0) * 1.6 + pow(s, 10.0) * 0.12);
+  fragColor = vec4(col, 1.0);
+}
+)";
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  glm::vec3 centre{0.f};
+  float radius = 0.f;
+};
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locs;
+  GLint loc(const char* name) {
+    auto it = locs.find(name);
+    if (it != locs.end()) return it->second;
+    const GLint l = glGetUniformLocation(id, name);
+    locs.emplace(name, l);
+    return l;
+  }
+};
+
+struct DrawItem {
+  const GpuMesh* mesh = nullptr;
+  glm::mat4 model{1.f};
+  glm::vec4 color{1.f};
+  glm::vec3 emissive{0.f};
+  float specular = 0.1f;
+  bool unlit = false;
+  bool shadows = true;
+  glm::vec3 centre{0.f};
+  float radius = 0.f;
+  float distance = 0.f;
+};
+
+struct Frustum {
+  std::array<glm::vec4, 6> planes;
+  explicit Frustum(const glm::mat4& vp) {
+    const glm::mat4 m = glm::transpose(vp);
+    planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (auto& p : planes) p /= glm::length(glm::vec3(p));
+  }
+  bool sphere(glm::vec3 c, float r) const {
+    for (const auto& p : planes)
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+GLuint compile(GLenum type, const char* src, std::string& err) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    err = std::string("shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+bool link(Program& p, const char* vs, const char* fs, std::string& err) {
+  const GLuint v = compile(GL_VERTEX_SHADER, vs, err);
+  if (!v) return false;
+  const GLuint f = compile(GL_FRAGMENT_SHADER, fs, err);
+  if (!f) {
+    glDeleteShader(v);
+    return false;
+  }
+  p.id = glCreateProgram();
+  glAttachShader(p.id, v);
+  glAttachShader(p.id, f);
+  glLinkProgram(p.id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+    err = std::string("program: ") + log;
+    return false;
+  }
+  return true;
+}
+
+void upload(GpuMesh& g, const std::vector<BatchVertex>& verts, const std::vector<std::uint32_t>& idx) {
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(BatchVertex)), verts.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+  for (GLuint a = 0; a < 4; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * sizeof(glm::vec3))));
+  }
+  glBindVertexArray(0);
+  g.count = static_cast<GLsizei>(idx.size());
+  glm::vec3 lo(0.f), hi(0.f);
+  if (!verts.empty()) {
+    lo = hi = verts.front().position;
+    for (const auto& v : verts) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+    }
+  }
+  g.centre = (lo + hi) * 0.5f;
+  g.radius = glm::length(hi - lo) * 0.5f;
+}
+
+void upload(GpuMesh& g, const MeshData& m) {
+  std::vector<BatchVertex> verts;
+  verts.reserve(m.vertices.size());
+  for (const auto& v : m.vertices) verts.push_back({v.position, v.normal, v.color, glm::vec3(0.f)});
+  upload(g, verts, m.indices);
+}
+
+void release(GpuMesh& g) {
+  if (g.vao) glDeleteVertexArrays(1, &g.vao);
+  if (g.vbo) glDeleteBuffers(1, &g.vbo);
+  if (g.ibo) glDeleteBuffers(1, &g.ibo);
+  g = {};
+}
+
+float maxScale(const glm::mat4& m) {
+  return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  std::string error;
+  bool ready = false;
+  Program lit, depth, sky;
+  GLuint skyVao = 0;
+  std::array<GpuMesh, 5> parts{};  // by PartMesh
+  GpuMesh plane;
+  std::map<std::pair<int, int>, GpuMesh> capsules;  // by size in millimetres
+  struct CustomMesh {
+    std::weak_ptr<const MeshData> source;
+    std::uint64_t revision = 0;
+    GpuMesh gpu;
+    bool used = true;
+  };
+  std::unordered_map<const MeshData*, CustomMesh> custom;
+  std::vector<GpuMesh> batches;
+  std::vector<bool> batchShadows;
+  std::uint64_t batchSerial = 0, batchGeneration = 0;
+
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+  bool defaultHasDepth = true;
+
+  glm::vec2 shake{0.f};
+  int qualityOverride = -1;
+  RenderStats stats;
+  std::vector<DrawItem> items;
+
+  const GpuMesh& capsule(float d, float h) {
+    const std::pair<int, int> key{static_cast<int>(std::lround(d * 1000.f)), static_cast<int>(std::lround(h * 1000.f))};
+    auto it = capsules.find(key);
+    if (it != capsules.end()) return it->second;
+    GpuMesh& g = capsules[key];
+    upload(g, mesh::capsule(d, h, 14));
+    return g;
+  }
+
+  const GpuMesh* customMesh(const std::shared_ptr<const MeshData>& m) {
+    if (!m || m->indices.empty()) return nullptr;
+    auto& c = custom[m.get()];
+    if (c.source.lock() != m || c.revision != m->revision || !c.gpu.vao) {
+      c.source = m;
+      c.revision = m->revision;
+      upload(c.gpu, *m);
+    }
+    c.used = true;
+    return &c.gpu;
+  }
+
+  void ensureShadowMap(int size) {
+    if (size == shadowSize) return;
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    shadowTex = shadowFbo = 0;
+    shadowSize = size;
+    if (size <= 0) return;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void ensureSceneTarget(int w, int h) {
+    if (w == sceneW && h == sceneH && sceneFbo) return;
+    releaseSceneTarget();
+    sceneW = w;
+    sceneH = h;
+    glGenFramebuffers(1, &sceneFbo);
+    glGenRenderbuffers(1, &sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void releaseSceneTarget() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneW = sceneH = 0;
+  }
+
+  void syncBatches(RenderSceneState& state, const Scene& scene) {
+    StaticBatcher& b = state.statics();
+    b.update(scene);
+    if (state.serial() == batchSerial && b.generation() == batchGeneration) return;
+    batchSerial = state.serial();
+    batchGeneration = b.generation();
+    for (auto& g : batches) release(g);
+    batches.clear();
+    batchShadows.clear();
+    for (const StaticBatch& sb : b.batches()) {
+      batches.emplace_back();
+      upload(batches.back(), sb.vertices, sb.indices);
+      batchShadows.push_back(sb.castShadows);
+    }
+  }
+
+  void addItem(const GpuMesh* m, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive, float specular,
+               bool unlit, bool shadows) {
+    if (!m || !m->count) return;
+    DrawItem it;
+    it.mesh = m;
+    it.model = model;
+    it.color = color;
+    it.emissive = emissive;
+    it.specular = specular;
+    it.unlit = unlit;
+    it.shadows = shadows;
+    it.centre = glm::vec3(model * glm::vec4(m->centre, 1.f));
+    it.radius = m->radius * maxScale(model);
+    items.push_back(it);
+  }
+
+  void addParts(const std::vector<ModelPart>& ps, const glm::mat4& world, bool shadows) {
+    for (const ModelPart& p : ps)
+      addItem(&parts[static_cast<std::size_t>(p.mesh)], world * p.local, glm::vec4(p.color, 1.f), p.emissive,
+              p.specular, false, shadows);
+  }
+
+  void collect(Scene& scene, RenderSceneState& state) {
+    items.clear();
+    for (MeshRenderer* r : scene.findComponents<MeshRenderer>()) {
+      if (!r->isActiveAndEnabled() || StaticBatcher::batchable(*r)) continue;
+      const glm::mat4 base = glm::translate(state.drawMatrix(r->gameObject()), r->offset);
+      const Material& mat = r->material;
+      const GpuMesh* g = nullptr;
+      glm::mat4 model = base;
+      switch (r->shape) {
+        case MeshShape::Box:
+          g = &parts[static_cast<std::size_t>(PartMesh::Box)];
+          model = glm::scale(base, r->size);
+          break;
+        case MeshShape::Cylinder:
+          g = &parts[static_cast<std::size_t>(PartMesh::Cylinder)];
+          model = glm::scale(base, {r->size.x, r->size.y, r->size.x});
+          break;
+        case MeshShape::Sphere:
+          g = &parts[static_cast<std::size_t>(PartMesh::Sphere)];
+          model = glm::scale(base, glm::vec3(r->size.x));
+          break;
+        case MeshShape::Capsule:
+          g = &capsule(r->size.x, r->size.y);
+          break;
+        case MeshShape::Plane:
+          g = &plane;
+          model = glm::scale(base, {r->size.x, 1.f, r->size.z});
+          break;
+        case MeshShape::Custom:
+          g = customMesh(r->mesh);
+          break;
+      }
+      addItem(g, model, mat.color, mat.emissive, 0.15f, mat.unlit, r->castShadows);
+    }
+    const float dt = scene.time().frameDeltaTime;
+    for (VehicleController* v : scene.findComponents<VehicleController>()) {
+      if (!v->isActiveAndEnabled()) continue;
+      const GameObject& o = v->gameObject();
+      float& spin = state.wheelSpin(o);
+      spin = std::fmod(spin + v->forwardSpeed() / std::max(v->spec.wheelRadius, 0.05f) * dt, 6.2831853f);
+      const VehicleLook look = vehicleLook(*v, o.worldMatrix(), spin);
+      addParts(vehicleParts(look), state.drawMatrix(o), true);
+    }
+    for (Figure* f : scene.findComponents<Figure>()) {
+      if (!f->isActiveAndEnabled()) continue;
+      const GameObject& o = f->gameObject();
+      const Animator* a = o.get<Animator>();
+      const bool walking = a && a->isActiveAndEnabled() && a->getBool("walk");
+      addParts(figureParts(*f, walkSwing(walking, a ? a->phase() : 0.f)), state.drawMatrix(o), f->castShadows);
+    }
+  }
+
+  void draw(Program& p, const GpuMesh& g, const glm::mat4& model) {
+    glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+  }
+
+  void drawLit(const DrawItem& it) {
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(it.color));
+    glUniform3fv(lit.loc("uEmissive"), 1, glm::value_ptr(it.emissive));
+    glUniform1f(lit.loc("uSpecular"), it.specular);
+    glUniform1f(lit.loc("uAlpha"), it.color.a);
+    glUniform1f(lit.loc("uUnlit"), it.unlit ? 1.f : 0.f);
+    // A mirroring model matrix turns the winding round.
+    glFrontFace(glm::determinant(glm::mat3(it.model)) < 0.f ? GL_CCW : GL_CW);
+    draw(lit, *it.mesh, it.model);
+    ++stats.drawCalls;
+    stats.triangles += it.mesh->count / 3;
+  }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+const std::string& GlRenderer::error() const { return impl_->error; }
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+void GlRenderer::setShake(glm::vec2 angles) { impl_->shake = angles; }
+void GlRenderer::setQualityOverride(int level) { impl_->qualityOverride = level; }
+
+bool GlRenderer::init() {
+  Impl& d = *impl_;
+  if (d.ready) return true;
+  if (!link(d.lit, kLitVertex, kLitFragment, d.error) || !link(d.depth, kDepthVertex, kDepthFragment, d.error) ||
+      !link(d.sky, kSkyVertex, kSkyFragment, d.error))
+    return false;
+  glGenVertexArrays(1, &d.skyVao);
+  for (std::size_t i = 0; i < d.parts.size(); ++i) upload(d.parts[i], partMesh(static_cast<PartMesh>(i)));
+  upload(d.plane, mesh::plane(1.f, 1.f));
+  GLint depthBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  d.defaultHasDepth = depthBits >= 16;
+  d.ready = true;
+  return true;
+}
+
+void GlRenderer::shutdown() {
+  Impl& d = *impl_;
+  if (!d.ready) return;
+  for (auto& g : d.parts) release(g);
+  release(d.plane);
+  for (auto& [k, g] : d.capsules) release(g);
+  d.capsules.clear();
+  for (auto& [k, c] : d.custom) release(c.gpu);
+  d.custom.clear();
+  for (auto& g : d.batches) release(g);
+  d.batches.clear();
+  d.batchSerial = 0;
+  d.ensureShadowMap(0);
+  d.releaseSceneTarget();
+  if (d.skyVao) glDeleteVertexArrays(1, &d.skyVao);
+  d.skyVao = 0;
+  for (Program* p : {&d.lit, &d.depth, &d.sky}) {
+    if (p->id) glDeleteProgram(p->id);
+    *p = Program{};
+  }
+  d.ready = false;
+}
+
+void GlRenderer::render(Scene& scene, int width, int height) {
+  Impl& d = *impl_;
+  d.stats = RenderStats{};
+  if (!d.ready || width <= 0 || height <= 0) return;
+  const Environment& env = scene.system<Environment>();
+  RenderSceneState& state = scene.system<RenderSceneState>();
+  d.syncBatches(state, scene);
+  d.stats.batches = static_cast<int>(d.batches.size());
+
+  Camera* cam = Camera::main(scene);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  if (!cam) {
+    glClearColor(env.clearColor.r, env.clearColor.g, env.clearColor.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    state.endDraw();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return;
+  }
+
+  const int level = d.qualityOverride >= 0 ? d.qualityOverride : scene.runtime().device().qualityLevel();
+  const QualitySettings q = qualitySettings(level);
+  const bool scaled = q.resolutionScale < 0.999f || !d.defaultHasDepth;
+  const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * q.resolutionScale)));
+  const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * q.resolutionScale)));
+  d.stats.width = w;
+  d.stats.height = h;
+
+  // Camera, blended like everything else that moves, plus the shake.
+  const glm::mat4 camWorld = state.drawMatrix(cam->gameObject());
+  const glm::vec3 camPos(camWorld[3]);
+  glm::vec3 fwd = glm::normalize(glm::vec3(camWorld[2]));
+  glm::vec3 up = glm::normalize(glm::vec3(camWorld[1]));
+  if (d.shake != glm::vec2(0.f)) {
+    const glm::vec3 right = glm::normalize(glm::cross(up, fwd));
+    const glm::mat4 turn = glm::rotate(glm::rotate(glm::mat4(1.f), d.shake.y, up), d.shake.x, right);
+    fwd = glm::normalize(glm::vec3(turn * glm::vec4(fwd, 0.f)));
+    up = glm::normalize(glm::vec3(turn * glm::vec4(up, 0.f)));
+  }
+  const float nearClip = std::max(cam->nearClip, 0.01f);
+  const float farClip = std::max(cam->farClip, nearClip + 0.1f);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const glm::mat4 view = glm::lookAtLH(camPos, camPos + fwd, up);
+  const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, nearClip, farClip);
+  const glm::mat4 viewProj = proj * view;
+  const Frustum frustum(viewProj);
+
+  d.collect(scene, state);
+  state.endDraw();
+  for (auto it = d.custom.begin(); it != d.custom.end();) {
+    if (!it->second.used) {
+      release(it->second.gpu);
+      it = d.custom.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+
+  const glm::vec3 sunDir = glm::normalize(env.sunDirection);
+  const glm::vec3 sunColor = env.sunColor * env.sunIntensity;
+
+  // Shadow map around the near part of the view.
+  glm::mat4 lightViewProj(1.f);
+  float texelWorld = 0.f;
+  d.ensureShadowMap(q.shadowMapSize);
+  if (d.shadowSize > 0) {
+    const float tanHalf = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    const float sliceFar = std::min(farClip, kShadowDistance);
+    // Bounding sphere of the view slice, centred on the view axis.
+    const float hFar = tanHalf * sliceFar, wFar = hFar * aspect;
+    const float diag2 = hFar * hFar + wFar * wFar;
+    const float centreDist = std::min(sliceFar, (sliceFar * sliceFar + diag2) / (2.f * sliceFar));
+    const glm::vec3 centre = camPos + fwd * centreDist;
+    float radius = 0.f;
+    for (float z : {nearClip, sliceFar}) {
+      const float hh = tanHalf * z, ww = hh * aspect;
+      const glm::vec3 right = glm::normalize(glm::cross(up, fwd));
+      for (float sx : {-1.f, 1.f})
+        for (float sy : {-1.f, 1.f})
+          radius = std::max(radius, glm::distance(centre, camPos + fwd * z + right * (sx * ww) + up * (sy * hh)));
+    }
+    radius = std::ceil(radius);
+    const glm::vec3 lightUp = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.f), sunDir, lightUp);
+    glm::vec3 lc = glm::vec3(lightView * glm::vec4(centre, 1.f));
+    texelWorld = 2.f * radius / static_cast<float>(d.shadowSize);
+    lc.x = std::floor(lc.x / texelWorld) * texelWorld;
+    lc.y = std::floor(lc.y / texelWorld) * texelWorld;
+    const float depthBack = radius + 80.f;
+    const glm::mat4 lightProj =
+        glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - depthBack, lc.z + radius);
+    lightViewProj = lightProj * lightView;
+    const Frustum lightFrustum(lightViewProj);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
+    glViewport(0, 0, d.shadowSize, d.shadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    glUseProgram(d.depth.id);
+    glUniformMatrix4fv(d.depth.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (std::size_t i = 0; i < d.batches.size(); ++i) {
+      const GpuMesh& g = d.batches[i];
+      if (!d.batchShadows[i] || !lightFrustum.sphere(g.centre, g.radius)) continue;
+      d.draw(d.depth, g, glm::mat4(1.f));
+      ++d.stats.shadowDrawCalls;
+    }
+    for (const DrawItem& it : d.items) {
+      if (!it.shadows || it.color.a < 0.5f || !lightFrustum.sphere(it.centre, it.radius)) continue;
+      d.draw(d.depth, *it.mesh, it.model);
+      ++d.stats.shadowDrawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  // Main pass.
+  if (scaled) {
+    d.ensureSceneTarget(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.sceneFbo);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glViewport(0, 0, w, h);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glClearColor(env.fogColor.r, env.fogColor.g, env.fogColor.b, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Program& L = d.lit;
+  glUseProgram(L.id);
+  glUniformMatrix4fv(L.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(L.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  glUniform1f(L.loc("uNormalOffset"), texelWorld * 1.5f);
+  glUniform1f(L.loc("uShadowOn"), d.shadowSize > 0 ? 1.f : 0.f);
+  glUniform2f(L.loc("uShadowTexel"), d.shadowSize > 0 ? 1.f / static_cast<float>(d.shadowSize) : 0.f,
+              d.shadowSize > 0 ? 1.f / static_cast<float>(d.shadowSize) : 0.f);
+  glUniform3fv(L.loc("uSunDir"), 1, glm::value_ptr(sunDir));
+  glUniform3fv(L.loc("uSunColor"), 1, glm::value_ptr(sunColor));
+  glUniform3fv(L.loc("uAmbient"), 1, glm::value_ptr(env.ambient));
+  glUniform3fv(L.loc("uCamPos"), 1, glm::value_ptr(camPos));
+  glUniform3fv(L.loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
+  glUniform2f(L.loc("uFog"), env.fogStart, env.fogEnd);
+  glUniform1i(L.loc("uShadowMap"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, d.shadowTex);
+
+  std::vector<const DrawItem*> opaque, blended;
+  for (DrawItem& it : d.items) {
+    if (!frustum.sphere(it.centre, it.radius)) continue;
+    it.distance = glm::distance(camPos, it.centre);
+    (it.color.a < 0.999f ? blended : opaque).push_back(&it);
+  }
+  std::sort(opaque.begin(), opaque.end(), [](auto* a, auto* b) { return a->distance < b->distance; });
+  for (const DrawItem* it : opaque) d.drawLit(*it);
+
+  // Batches front to back; vertex colours and emission carry their materials.
+  std::vector<std::pair<float, std::size_t>> order;
+  for (std::size_t i = 0; i < d.batches.size(); ++i) {
+    const GpuMesh& g = d.batches[i];
+    if (!frustum.sphere(g.centre, g.radius)) continue;
+    order.push_back({std::max(0.f, glm::distance(camPos, g.centre) - g.radius), i});
+  }
+  std::sort(order.begin(), order.end());
+  glFrontFace(GL_CW);
+  glUniformMatrix3fv(L.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.f)));
+  glUniform4f(L.loc("uColor"), 1.f, 1.f, 1.f, 1.f);
+  glUniform3f(L.loc("uEmissive"), 0.f, 0.f, 0.f);
+  glUniform1f(L.loc("uSpecular"), 0.05f);
+  glUniform1f(L.loc("uAlpha"), 1.f);
+  glUniform1f(L.loc("uUnlit"), 0.f);
+  for (const auto& [dist, i] : order) {
+    d.draw(L, d.batches[i], glm::mat4(1.f));
+    ++d.stats.drawCalls;
+    d.stats.triangles += d.batches[i].count / 3;
+  }
+
+  // Sky where nothing was drawn.
+  glUseProgram(d.sky.id);
+  const glm::mat4 invViewProj = glm::inverse(viewProj);
+  glUniformMatrix4fv(d.sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
+  glUniform3fv(d.sky.loc("uCamPos"), 1, glm::value_ptr(camPos));
+  glUniform3fv(d.sky.loc("uTop"), 1, glm::value_ptr(env.skyTop));
+  glUniform3fv(d.sky.loc("uHorizon"), 1, glm::value_ptr(env.skyHorizon));
+  glUniform3fv(d.sky.loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
+  glUniform3fv(d.sky.loc("uSunDir"), 1, glm::value_ptr(sunDir));
+  glUniform3fv(d.sky.loc("uSunColor"), 1, glm::value_ptr(sunColor));
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(d.skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++d.stats.drawCalls;
+
+  // See-through things last, far to near.
+  if (!blended.empty()) {
+    std::sort(blended.begin(), blended.end(), [](auto* a, auto* b) { return a->distance > b->distance; });
+    glUseProgram(L.id);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    for (const DrawItem* it : blended) d.drawLit(*it);
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(0);
+}
+
+}  // namespace lw

@@ -1,0 +1,240 @@
+#include "engine/vehicle/vehicle_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/automation/runner.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/runtime.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+
+namespace lw {
+
+namespace {
+
+using Outcome = ScriptRunner::Outcome;
+using Reply = ScriptRunner::Reply;
+
+const char* indicatorName(Indicator i) {
+  switch (i) {
+    case Indicator::Off: return "off";
+    case Indicator::Right: return "right";
+    case Indicator::Left: return "left";
+    case Indicator::All: return "all";
+  }
+  return "off";
+}
+
+// Enabled trigger volumes on active objects, in scene order.
+std::vector<Collider*> triggerVolumes(Scene& scene) {
+  std::vector<Collider*> out;
+  scene.forEachObject([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components())
+      if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isTrigger && col->enabled()) out.push_back(col);
+  });
+  return out;
+}
+
+glm::vec3 volumeCentre(const Collider& c) {
+  return glm::vec3(c.gameObject().worldMatrix() * glm::vec4(c.center, 1.f));
+}
+
+// A sphere around the volume, generous enough to contain it.
+float volumeRadius(const Collider& c) {
+  const glm::vec3 s = glm::abs(c.gameObject().lossyScale());
+  const ColliderShape shape = c.shape();
+  switch (shape.kind) {
+    case ColliderShape::Kind::Box: return 0.5f * glm::length(shape.dims * s);
+    case ColliderShape::Kind::Sphere: return shape.dims.x * std::max({s.x, s.y, s.z});
+    case ColliderShape::Kind::Capsule: return (shape.dims.y * 0.5f + shape.dims.x) * std::max({s.x, s.y, s.z});
+    case ColliderShape::Kind::Mesh: {
+      float r = 0.f;
+      if (shape.mesh)
+        for (const glm::vec3& v : shape.mesh->vertices) r = std::max(r, glm::length(v * s - c.center));
+      return r;
+    }
+  }
+  return 1.f;
+}
+
+float numberArg(const ScriptLine& l, std::size_t i) {
+  double d = 0;
+  parseScriptNumber(l.arg(i).text, d);
+  return static_cast<float>(d);
+}
+
+void requireRange(const ScriptLine& l, std::size_t i, double lo, double hi) {
+  double d = 0;
+  if (l.arg(i).quoted || !parseScriptNumber(l.arg(i).text, d) || d < lo || d > hi)
+    throw ScriptSyntaxError(l.number, l.arg(i).text, fmt::format("expected a number from {} to {}", lo, hi));
+}
+
+}  // namespace
+
+VehicleController* playerVehicle(Scene& scene) {
+  for (VehicleController* v : scene.findComponents<VehicleController>())
+    if (v->readsPlayerInput && v->isActiveAndEnabled()) return v;
+  return nullptr;
+}
+
+void registerVehicleCommands(ScriptRunner& runner) {
+  Runtime& rt = runner.runtime();
+  auto vehicle = [&rt]() -> VehicleController& {
+    if (!rt.scene()) throw ScriptFailure("no scene is running");
+    VehicleController* v = playerVehicle(*rt.scene());
+    if (!v) throw ScriptFailure("no player vehicle in scene " + rt.scene()->name());
+    return *v;
+  };
+  // Moves the vehicle to a point, keeping its heading, height and held speed.
+  auto place = [vehicle](glm::vec3 at) {
+    VehicleController& v = vehicle();
+    GameObject& o = v.gameObject();
+    o.setPosition({at.x, o.position().y, at.z});
+    if (Rigidbody* rb = v.body()) {
+      if (!v.heldSpeed()) rb->setVelocity(glm::vec3(0.f));
+      rb->setAngularVelocity(glm::vec3(0.f));
+    }
+  };
+
+  runner.addCommand("drive", {3, 3,
+                              [](const ScriptLine& l) {
+                                requireRange(l, 0, -1, 1);
+                                requireRange(l, 1, -1, 1);
+                                requireRange(l, 2, 0, 1);
+                              },
+                              [vehicle](const ScriptLine& l) {
+                                vehicle();
+                                VehicleController::scriptedInput() =
+                                    DriveCommand{numberArg(l, 0), numberArg(l, 1), numberArg(l, 2), false};
+                                return Outcome::Continue;
+                              }});
+  runner.addCommand("engine", {1, 1,
+                               [](const ScriptLine& l) {
+                                 if (l.arg(0).text != "on" && l.arg(0).text != "off")
+                                   throw ScriptSyntaxError(l.number, l.arg(0).text, "expected on or off");
+                               },
+                               [vehicle](const ScriptLine& l) {
+                                 vehicle().setEngineRunning(l.arg(0).text == "on");
+                                 return Outcome::Continue;
+                               }});
+  runner.addCommand("indicator", {1, 1,
+                                  [](const ScriptLine& l) {
+                                    const std::string& w = l.arg(0).text;
+                                    if (w != "off" && w != "right" && w != "left" && w != "all")
+                                      throw ScriptSyntaxError(l.number, w, "expected off, right, left or all");
+                                  },
+                                  [vehicle](const ScriptLine& l) {
+                                    const std::string& w = l.arg(0).text;
+                                    vehicle().setIndicator(w == "right" ? Indicator::Right
+                                                           : w == "left" ? Indicator::Left
+                                                           : w == "all"  ? Indicator::All
+                                                                         : Indicator::Off);
+                                    return Outcome::Continue;
+                                  }});
+  runner.addCommand("speed", {1, 1,
+                              [](const ScriptLine& l) {
+                                if (l.arg(0).text != "free") requireRange(l, 0, -400, 400);
+                              },
+                              [vehicle](const ScriptLine& l) {
+                                if (l.arg(0).text == "free")
+                                  vehicle().holdSpeed(std::nullopt);
+                                else
+                                  vehicle().holdSpeed(numberArg(l, 0));
+                                return Outcome::Continue;
+                              }});
+  runner.addCommand("goto", {1, 2,
+                             [](const ScriptLine& l) {
+                               long long k = 0;
+                               if (l.argc() == 2 && (!parseScriptInt(l.arg(1).text, k) || k < 0))
+                                 throw ScriptSyntaxError(l.number, l.arg(1).text, "expected a volume number");
+                               if (l.argc() == 2 && l.arg(0).text.rfind('@', 0) == 0)
+                                 throw ScriptSyntaxError(l.number, l.arg(1).text, "goto @NAME takes no number");
+                             },
+                             [&rt, place](const ScriptLine& l) {
+                               if (!rt.scene()) throw ScriptFailure("no scene is running");
+                               const std::string& what = l.arg(0).text;
+                               if (what.rfind('@', 0) == 0) {
+                                 GameObject* o = rt.scene()->find(what.substr(1));
+                                 if (!o) throw ScriptFailure("no object named " + what.substr(1));
+                                 glm::vec3 at = o->position();
+                                 if (auto* c = o->get<Collider>(); c && c->isTrigger) at = volumeCentre(*c);
+                                 place(at);
+                                 return Outcome::Continue;
+                               }
+                               long long k = 0;
+                               if (l.argc() == 2) parseScriptInt(l.arg(1).text, k);
+                               long long seen = 0;
+                               for (Collider* c : triggerVolumes(*rt.scene())) {
+                                 if (c->gameObject().tag() != what) continue;
+                                 if (seen++ == k) {
+                                   place(volumeCentre(*c));
+                                   return Outcome::Continue;
+                                 }
+                               }
+                               throw ScriptFailure(fmt::format("no enabled trigger volume {} tagged {}", k, what));
+                             }});
+  runner.addCommand("away", {0, 0, {}, [&rt, vehicle, place](const ScriptLine&) {
+                               VehicleController& v = vehicle();
+                               const glm::vec3 here = v.gameObject().position();
+                               const float r = 0.5f * glm::length(v.spec.body) + 0.5f;
+                               struct Ball {
+                                 glm::vec3 c;
+                                 float r;
+                               };
+                               std::vector<Ball> volumes;
+                               for (Collider* c : triggerVolumes(*rt.scene())) {
+                                 if (c->attachedRigidbody() == v.body()) continue;
+                                 volumes.push_back({volumeCentre(*c), volumeRadius(*c)});
+                               }
+                               auto clear = [&](glm::vec3 p) {
+                                 for (const Ball& b : volumes) {
+                                   const glm::vec2 d(p.x - b.c.x, p.z - b.c.z);
+                                   if (glm::length(d) < b.r + r) return false;
+                                 }
+                                 return true;
+                               };
+                               // Nearest free spot on rings around the vehicle.
+                               for (float ring = 0.f; ring <= 2000.f; ring += 4.f) {
+                                 const int steps = ring == 0.f ? 1 : static_cast<int>(ring * 1.5f);
+                                 for (int i = 0; i < steps; ++i) {
+                                   const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(steps);
+                                   const glm::vec3 p = here + glm::vec3(std::cos(a) * ring, 0.f, std::sin(a) * ring);
+                                   if (clear(p)) {
+                                     place(p);
+                                     return Outcome::Continue;
+                                   }
+                                 }
+                               }
+                               throw ScriptFailure("no place away from every trigger volume");
+                             }});
+
+  runner.addQuery("speed", {0, 0, [vehicle](const std::vector<ScriptWord>&) {
+                              const std::string value = fmt::format("{:.1f}", vehicle().speedKmh());
+                              return Reply{{"= speed " + value}, value};
+                            }});
+  runner.addQuery("drag", {0, 0, [vehicle](const std::vector<ScriptWord>&) {
+                             Rigidbody* rb = vehicle().body();
+                             if (!rb) throw ScriptFailure("the player vehicle has no physics body");
+                             const std::string value = fmt::format("{}", rb->drag);
+                             return Reply{{"= drag " + value}, value};
+                           }});
+  runner.addQuery("indicator", {0, 0, [vehicle](const std::vector<ScriptWord>&) {
+                                  const std::string value = indicatorName(vehicle().indicator());
+                                  return Reply{{"= indicator " + value}, value};
+                                }});
+  runner.addQuery("zones", {0, 0, [&rt](const std::vector<ScriptWord>&) {
+                              if (!rt.scene()) throw ScriptFailure("no scene is running");
+                              Reply r;
+                              const auto volumes = triggerVolumes(*rt.scene());
+                              for (Collider* c : volumes)
+                                r.lines.push_back("= zone " + c->gameObject().tag() + " " + c->gameObject().name());
+                              r.value = std::to_string(volumes.size());
+                              r.lines.push_back("= zones " + r.value);
+                              return r;
+                            }});
+}
+
+}  // namespace lw

@@ -1,0 +1,286 @@
+#include "engine/vehicle/vehicle_controller.hpp"
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/bullet_access.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/runtime.hpp"
+
+namespace lw {
+
+namespace {
+
+constexpr float kIdleRpm = 850.f;
+constexpr float kGears[] = {3.3f, 2.1f, 1.5f, 1.15f, 0.92f, 0.78f};
+constexpr int kGearCount = static_cast<int>(sizeof(kGears) / sizeof(kGears[0]));
+constexpr float kSuspensionRest = 0.32f;
+constexpr float kRollingResistance = 0.013f;  // of the car's weight
+constexpr float kAirDrag = 0.38f;             // N per (m/s)^2
+constexpr float kReverseTopKmh = 28.f;
+
+glm::mat4 toGlm(const btTransform& t) {
+  btScalar m[16];
+  t.getOpenGLMatrix(m);
+  glm::mat4 out;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) out[c][r] = static_cast<float>(m[c * 4 + r]);
+  return out;
+}
+
+// Pull of the engine across its range: strongest in the middle.
+float torqueCurve(float rpm, float redline) {
+  const float x = std::clamp(rpm / redline, 0.f, 1.f);
+  return 0.72f + 0.5f * x - 0.45f * x * x;
+}
+
+// Wheel rays that land on any solid object (static colliders are not rigid
+// bodies), never on the car itself or on trigger volumes.
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(btDynamicsWorld* world, const btCollisionObject* self) : world_(world), self_(self) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+      const btCollisionObject* self;
+      Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+          : ClosestRayResultCallback(a, b), self(s) {}
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj == self || !obj->hasContactResponse()) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+      }
+    } cb(from, to, self_);
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseSubSimplexConvexCastRaytest;
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld;
+    result.m_hitNormalInWorld.normalize();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+  }
+
+ private:
+  btDynamicsWorld* world_;
+  const btCollisionObject* self_;
+};
+
+}  // namespace
+
+struct VehicleController::Impl {
+  PhysicsWorld* world = nullptr;
+  btRigidBody* chassis = nullptr;
+  std::unique_ptr<btVehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  btRaycastVehicle::btVehicleTuning tuning;
+  std::uint64_t listener = 0;
+  float steerAngle = 0.f;  // radians, smoothed
+
+  void release() {
+    if (world && vehicle) {
+      if (btDiscreteDynamicsWorld* w = bullet::nativeWorld(*world)) w->removeAction(vehicle.get());
+    }
+    if (world && listener) world->removeStepListener(listener);
+    listener = 0;
+    vehicle.reset();
+    raycaster.reset();
+    chassis = nullptr;
+    world = nullptr;
+  }
+};
+
+VehicleController::VehicleController() = default;
+
+VehicleController::VehicleController(const VehicleController& o)
+    : Behaviour(o), spec(o.spec), readsPlayerInput(o.readsPlayerInput) {}
+
+VehicleController::~VehicleController() {
+  if (impl_) impl_->release();
+}
+
+DriveInputState& VehicleController::playerInput() {
+  static DriveInputState state;
+  return state;
+}
+
+std::optional<DriveCommand>& VehicleController::scriptedInput() {
+  static std::optional<DriveCommand> cmd;
+  return cmd;
+}
+
+Rigidbody* VehicleController::body() const { return gameObject().get<Rigidbody>(); }
+
+bool VehicleController::indicatorLit() const {
+  return indicator_ != Indicator::Off && std::fmod(blinkClock_, 0.8) < 0.4;
+}
+
+void VehicleController::start() {}
+
+void VehicleController::onEnable() {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+}
+
+void VehicleController::onDisable() {
+  if (impl_) impl_->release();
+  speedKmh_ = 0.f;
+  forwardSpeed_ = 0.f;
+}
+
+void VehicleController::update() {
+  blinkClock_ += time().deltaTime();
+  if (!engineRunning_) rpm_ = std::max(0.f, rpm_ - 6000.f * time().deltaTime());
+}
+
+void VehicleController::fixedUpdate() {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  Rigidbody* rb = body();
+  if (!rb) return;
+  PhysicsWorld& world = scene().system<PhysicsWorld>();
+  btRigidBody* chassis = bullet::nativeBody(*rb);
+  if (!chassis) return;
+  Impl& im = *impl_;
+  if (im.chassis != chassis || !im.vehicle) {
+    im.release();
+    im.world = &world;
+    im.chassis = chassis;
+    btDiscreteDynamicsWorld* native = bullet::nativeWorld(world);
+    im.tuning.m_suspensionStiffness = 28.f;
+    im.tuning.m_suspensionCompression = 4.2f;
+    im.tuning.m_suspensionDamping = 5.0f;
+    im.tuning.m_maxSuspensionTravelCm = 28.f;
+    im.tuning.m_frictionSlip = 2.2f;
+    im.tuning.m_maxSuspensionForce = spec.mass * 40.f;
+    im.raycaster = std::make_unique<WheelRaycaster>(native, chassis);
+    im.vehicle = std::make_unique<btRaycastVehicle>(im.tuning, chassis, im.raycaster.get());
+    chassis->setActivationState(DISABLE_DEACTIVATION);
+    native->addAction(im.vehicle.get());
+    im.vehicle->setCoordinateSystem(0, 1, 2);
+    // Wheels under the corners of the body; the object's origin is the
+    // centre of the lower body box.
+    const float hx = spec.body.x * 0.5f - 0.22f;
+    const float hz = spec.body.z * 0.5f - std::max(0.55f, spec.wheelRadius * 1.9f);
+    const float y = -spec.body.y * 0.22f;
+    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+    // Bullet's body frame sits at the centre of mass.
+    const glm::vec3 com = rb->centerOfMass();
+    for (int i = 0; i < 4; ++i) {
+      const bool front = i < 2;
+      const float x = (i % 2 == 0) ? -hx : hx;
+      btWheelInfo& w = im.vehicle->addWheel(btVector3(x - com.x, y - com.y, (front ? hz : -hz) - com.z), down, axle, kSuspensionRest,
+                                            spec.wheelRadius, im.tuning, front);
+      w.m_rollInfluence = 0.08f;
+      wheels_[i].front = front;
+      wheels_[i].radius = spec.wheelRadius;
+      wheels_[i].width = spec.wheelRadius * 0.7f;
+    }
+    // Holding a speed for scripts happens before each step.
+    im.listener = world.addStepListener([this](float) {
+      if (!heldSpeedKmh_ || !impl_ || !impl_->chassis) return;
+      btRigidBody* c = impl_->chassis;
+      const btVector3 fwd = c->getWorldTransform().getBasis().getColumn(2);
+      btVector3 v = fwd * (*heldSpeedKmh_ / 3.6f);
+      v.setY(c->getLinearVelocity().y());
+      c->setLinearVelocity(v);
+      c->setAngularVelocity(btVector3(0, 0, 0));
+    });
+  }
+
+  // Input.
+  if (readsPlayerInput)
+    command_ = scriptedInput() ? *scriptedInput() : driveCommandFrom(playerInput(), MobileControls::setting());
+  const float dt = Time::kFixedStep;
+  btRaycastVehicle& v = *im.vehicle;
+  const float speed = v.getCurrentSpeedKmHour();  // signed, along the heading
+  forwardSpeed_ = speed / 3.6f;
+  const float absKmh = std::fabs(speed);
+
+  // Steering eases towards the wheel angle, less at speed.
+  const float maxSteer = glm::radians(spec.steerDegrees) / (1.f + absKmh / 90.f);
+  const float target = std::clamp(command_.steer, -1.f, 1.f) * maxSteer;
+  const float rate = 3.5f * dt;
+  im.steerAngle += std::clamp(target - im.steerAngle, -rate, rate);
+  v.setSteeringValue(im.steerAngle, 0);
+  v.setSteeringValue(im.steerAngle, 1);
+
+  // Gearbox: RPM from the driven wheels' speed.
+  const float wheelRpm = std::fabs(forwardSpeed_) / (2.f * 3.14159265f * spec.wheelRadius) * 60.f;
+  const float finalDrive = spec.redlineRpm * 0.95f * 2.f * 3.14159265f * spec.wheelRadius /
+                           (60.f * spec.topSpeedKmh / 3.6f * kGears[kGearCount - 1]);
+  float throttle = std::clamp(command_.throttle, -1.f, 1.f);
+  float brake = std::clamp(command_.brake, 0.f, 1.f);
+  // Pulling back while rolling forward brakes; at a stop it selects reverse.
+  if (throttle < 0.f && speed > 2.f) {
+    brake = std::max(brake, -throttle);
+    throttle = 0.f;
+  }
+  if (throttle > 0.f && speed < -2.f) {
+    brake = std::max(brake, throttle);
+    throttle = 0.f;
+  }
+  if (throttle < 0.f)
+    gear_ = -1;
+  else if (gear_ < 1 || throttle > 0.f || absKmh > 1.f)
+    gear_ = std::max(gear_, 1);
+  if (gear_ >= 1) {
+    float rpm = kIdleRpm + wheelRpm * kGears[gear_ - 1] * finalDrive;
+    if (rpm > spec.redlineRpm * 0.9f && gear_ < kGearCount) ++gear_;
+    if (gear_ > 1 && kIdleRpm + wheelRpm * kGears[gear_ - 2] * finalDrive < spec.redlineRpm * 0.55f) --gear_;
+  }
+  const float ratio = gear_ < 0 ? kGears[0] : kGears[gear_ - 1];
+  float rpm = kIdleRpm + wheelRpm * ratio * finalDrive;
+  if (engineRunning_) {
+    rpm = std::max(rpm, kIdleRpm + std::fabs(throttle) * 1400.f * (absKmh < 5.f ? 1.f : 0.f));
+    rpm_ = std::min(rpm, spec.redlineRpm);
+  } else {
+    rpm_ = std::max(0.f, rpm_ - 6000.f * dt);
+  }
+
+  float drive = 0.f;
+  if (engineRunning_ && throttle != 0.f) {
+    const float pull = spec.engineForce * torqueCurve(rpm_, spec.redlineRpm) * ratio / kGears[0];
+    if (throttle > 0.f && speed < spec.topSpeedKmh)
+      drive = pull * throttle;
+    else if (throttle < 0.f && speed > -kReverseTopKmh)
+      drive = 0.55f * pull * throttle;
+  }
+  // Rear-wheel drive, split over two wheels.
+  v.applyEngineForce(drive * 0.5f, 2);
+  v.applyEngineForce(drive * 0.5f, 3);
+  v.applyEngineForce(0.f, 0);
+  v.applyEngineForce(0.f, 1);
+
+  // Brakes are impulses per step in the raycast vehicle.
+  const float brakeImpulse = brake * spec.brakeForce * dt;
+  const bool rest = throttle == 0.f && absKmh < 0.8f;
+  for (int i = 0; i < 4; ++i) {
+    float b = brakeImpulse * (i < 2 ? 1.15f : 0.85f);
+    if (command_.handbrake && i >= 2) b = std::max(b, spec.brakeForce * 1.5f * dt);
+    if (rest) b = std::max(b, spec.mass * 0.5f * dt);  // parked cars stay put
+    v.setBrake(b, i);
+  }
+  braking_ = brake > 0.05f || command_.handbrake;
+
+  // Rolling resistance and air drag let a car coast down.
+  const btVector3 vel = im.chassis->getLinearVelocity();
+  const btScalar sp = vel.length();
+  if (sp > 0.05f && !heldSpeedKmh_) {
+    const float resist = kRollingResistance * spec.mass * 9.81f + kAirDrag * sp * sp;
+    im.chassis->applyCentralForce(-vel / sp * resist);
+  }
+
+  // Report what the last step produced.
+  speedKmh_ = absKmh < 0.05f ? 0.f : absKmh;
+  for (int i = 0; i < 4; ++i) {
+    // Contact is from the last step's wheel rays; refreshing the pose clears it.
+    wheels_[i].grounded = v.getWheelInfo(i).m_raycastInfo.m_isInContact;
+    v.updateWheelTransform(i, true);
+    wheels_[i].world = toGlm(v.getWheelInfo(i).m_worldTransform);
+  }
+}
+
+}  // namespace lw

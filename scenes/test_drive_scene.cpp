@@ -1,0 +1,171 @@
+#include "scenes/test_drive_scene.hpp"
+
+#include <fmt/format.h>
+
+#include "core/statics.hpp"
+#include "engine/log.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/meshes.hpp"
+#include "engine/render/renderable.hpp"
+#include "engine/runtime.hpp"
+#include "engine/vehicle/follow_camera.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/vehicle/vehicle_factory.hpp"
+
+namespace {
+
+// Writes what the player's car meets to the log: one line per enter, exit
+// (with the physics steps spent inside) and hit.
+class TestDriveProbe : public lw::Behaviour {
+  LW_BEHAVIOUR(TestDriveProbe)
+ public:
+  void onTriggerEnter(lw::Collider& c) override {
+    stays_ = 0;
+    lw::logLine("enter " + c.gameObject().tag() + " " + c.gameObject().name());
+  }
+  void onTriggerStay(lw::Collider&) override { ++stays_; }
+  void onTriggerExit(lw::Collider& c) override {
+    lw::logLine(fmt::format("exit {} {} after {} steps", c.gameObject().tag(), c.gameObject().name(), stays_));
+  }
+  void onCollisionEnter(const lw::Collision& c) override {
+    if (c.otherTag() == "levelfail") lw::logLine("hit levelfail " + c.other->name());
+  }
+
+ private:
+  int stays_ = 0;
+};
+
+class TestDriveManager : public lw::Behaviour {
+  LW_BEHAVIOUR(TestDriveManager)
+ public:
+  std::vector<lw::VehicleController*> cars;
+  lw::VehicleController* player = nullptr;
+
+  void start() override { runtime().time().timeScale = 1.f; }
+
+ protected:
+  void declareActions(lw::ActionTable& t) override {
+    t.add("EngineToggle", [this] { player->toggleEngine(); });
+    t.add("IndicatorLeft", [this] { toggle(lw::Indicator::Left); });
+    t.add("IndicatorRight", [this] { toggle(lw::Indicator::Right); });
+    t.add("Hazard", [this] { toggle(lw::Indicator::All); });
+    t.add("ResetCar", [this] {
+      player->gameObject().setPosition({0.f, 1.f, -20.f});
+      player->gameObject().setRotation(glm::quat(1, 0, 0, 0));
+      if (auto* rb = player->body()) rb->setVelocity(glm::vec3(0.f));
+    });
+  }
+
+ private:
+  void toggle(lw::Indicator i) { player->setIndicator(player->indicator() == i ? lw::Indicator::Off : i); }
+};
+
+lw::GameObject& staticMesh(lw::Scene& s, const std::string& name, lw::MeshData mesh, lw::GameObject* parent) {
+  auto& o = s.create(name, parent);
+  auto& r = o.add<lw::MeshRenderer>();
+  r.shape = lw::MeshShape::Custom;
+  r.mesh = std::make_shared<lw::MeshData>(std::move(mesh));
+  r.isStatic = true;
+  r.castShadows = false;
+  return o;
+}
+
+lw::GameObject& solidBox(lw::Scene& s, const std::string& name, glm::vec3 pos, glm::vec3 size, glm::vec3 color,
+                         lw::GameObject* parent) {
+  auto& o = s.create(name, parent);
+  o.setLocalPosition(pos);
+  auto& r = o.add<lw::MeshRenderer>();
+  r.shape = lw::MeshShape::Box;
+  r.size = size;
+  r.material.color = glm::vec4(color, 1.f);
+  r.isStatic = true;
+  o.add<lw::BoxCollider>(size);
+  return o;
+}
+
+lw::GameObject& volume(lw::Scene& s, const std::string& name, const std::string& tag, glm::vec3 pos, glm::vec3 size,
+                       lw::GameObject* parent) {
+  auto& o = s.create(name, parent);
+  o.setTag(tag);
+  o.setLocalPosition(pos);
+  auto& c = o.add<lw::BoxCollider>(size);
+  c.isTrigger = true;
+  return o;
+}
+
+void build(lw::Scene& s) {
+  const auto specs = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json");
+  auto& mgrObj = s.create("TestDriveManager");
+  auto& mgr = mgrObj.add<TestDriveManager>();
+  s.setManager(&mgr);
+
+  // Ground and roads.
+  auto& world = s.create("World");
+  auto& ground = s.create("Ground", &world);
+  ground.setLocalPosition({0.f, -0.5f, 0.f});
+  ground.add<lw::BoxCollider>(glm::vec3(600.f, 1.f, 600.f));
+  auto& grass = ground.add<lw::MeshRenderer>();
+  grass.shape = lw::MeshShape::Box;
+  grass.size = {600.f, 1.f, 600.f};
+  grass.material.color = {0.36f, 0.55f, 0.30f, 1.f};
+  grass.isStatic = true;
+  grass.castShadows = false;
+  staticMesh(s, "MainRoad", lw::mesh::road({{0.f, 0.01f, -120.f}, {0.f, 0.01f, 160.f}}), &world);
+  staticMesh(s, "CrossRoad", lw::mesh::road({{-120.f, 0.012f, 60.f}, {120.f, 0.012f, 60.f}}), &world);
+  staticMesh(s, "Zebra", lw::mesh::zebraCrossing({0.f, 0.015f, 90.f}, {0.f, 0.f, 1.f}, 7.f), &world);
+  staticMesh(s, "StopLine", lw::mesh::stopLine({-1.75f, 0.015f, 52.f}, {1.f, 0.f, 0.f}, 3.5f), &world);
+
+  // Obstacles and buildings.
+  auto& props = s.create("Props");
+  const glm::vec3 cone{0.95f, 0.45f, 0.1f};
+  for (int i = 0; i < 3; ++i)
+    solidBox(s, fmt::format("failBox[{}]", i), {-1.8f + 1.8f * static_cast<float>(i), 0.5f, 120.f}, glm::vec3(1.f),
+             cone, &props)
+        .setTag("levelfail");
+  for (int i = 0; i < 6; ++i) {
+    const float z = -60.f + 35.f * static_cast<float>(i);
+    solidBox(s, fmt::format("house[{}]", 2 * i), {-16.f, 4.f, z}, {10.f, 8.f, 12.f}, {0.86f, 0.80f, 0.70f}, &props);
+    solidBox(s, fmt::format("house[{}]", 2 * i + 1), {16.f, 5.f, z + 10.f}, {10.f, 10.f, 12.f},
+             {0.70f, 0.78f, 0.86f}, &props);
+  }
+
+  // Trigger volumes with the tags the courses use.
+  auto& zones = s.create("Zones");
+  volume(s, "checkpointZone", "checkpoint", {0.f, 1.f, 20.f}, {7.f, 2.f, 4.f}, &zones);
+  volume(s, "speedZone", "speed", {0.f, 1.f, 35.f}, {7.f, 2.f, 20.f}, &zones);
+  volume(s, "stopZone", "stop", {-1.75f, 1.f, 50.f}, {3.5f, 2.f, 4.f}, &zones);
+  volume(s, "zebraZone", "zebra", {0.f, 1.f, 90.f}, {7.f, 2.f, 5.f}, &zones);
+  volume(s, "finishZone", "Finish", {0.f, 1.f, 140.f}, {7.f, 2.f, 6.f}, &zones);
+
+  // The four vehicles; the selected one is the player's, the rest are parked.
+  int selected = statics().VehicleSelectionNDp_index;
+  if (selected < 0 || selected >= static_cast<int>(specs.size())) {
+    lw::logLine(fmt::format("selected vehicle {} is out of range; using 0", selected));
+    selected = 0;
+  }
+  auto& fleet = s.create("Vehicles");
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const bool player = static_cast<int>(i) == selected;
+    auto& v = lw::spawnVehicle(s, specs[i], fmt::format("Vehicle[{}]", i), &fleet, player);
+    if (player) {
+      v.gameObject().setLocalPosition({1.75f, 1.f, -20.f});
+      v.gameObject().add<TestDriveProbe>();
+      mgr.player = &v;
+    } else {
+      v.gameObject().setLocalPosition({6.5f, 1.f, -40.f + 8.f * static_cast<float>(i)});
+    }
+    mgr.cars.push_back(&v);
+  }
+
+  auto& cam = s.create("MainCamera");
+  auto& camera = cam.add<lw::Camera>();
+  camera.farClip = 500.f;
+  auto& follow = cam.add<lw::FollowCamera>();
+  follow.target = &mgr.player->gameObject();
+  follow.setThirdPersonFraming(mgr.player->spec.cameraDistance, mgr.player->spec.cameraHeight);
+}
+
+}  // namespace
+
+void registerTestDriveScene(lw::SceneRegistry& registry, int buildIndex) { registry.add("TestDrive", buildIndex, build); }
