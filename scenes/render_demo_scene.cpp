@@ -82,10 +82,12 @@ void building(lw::Scene& s, lw::GameObject* parent, glm::vec3 base, glm::vec3 si
   for (int f = 0; f < floors; ++f) {
     const float y = 1.7f + 3.f * static_cast<float>(f);
     if (y + 0.7f > size.y) break;
-    shape(s, "Windows", lw::MeshShape::Box, {0, y, 0}, {size.x * 0.9f + 0.06f, 1.3f, size.z * 0.9f + 0.06f}, glass, &o);
-    // Piers between the windows on the long sides.
-    for (float x = -size.x * 0.45f + 1.5f; x < size.x * 0.45f - 0.5f; x += 2.5f)
-      shape(s, "Pier", lw::MeshShape::Box, {x, y, 0}, {0.35f, 1.3f, size.z * 0.9f + 0.12f}, color * 0.92f, &o);
+    // A band of windows round each floor, split by piers on the long sides.
+    shape(s, "Windows", lw::MeshShape::Box, {0, y, 0}, {size.x + 0.06f, 1.3f, size.z + 0.06f}, glass, &o);
+    for (float x = -size.x * 0.5f + 0.2f; x <= size.x * 0.5f - 0.1f; x += 2.4f)
+      shape(s, "Pier", lw::MeshShape::Box, {x, y, 0}, {0.4f, 1.32f, size.z + 0.12f}, color * 0.94f, &o);
+    for (float z = -size.z * 0.5f + 0.2f; z <= size.z * 0.5f - 0.1f; z += 2.4f)
+      shape(s, "Pier", lw::MeshShape::Box, {0, y, z}, {size.x + 0.12f, 1.32f, 0.4f}, color * 0.94f, &o);
   }
   // A door on the street side.
   shape(s, "Door", lw::MeshShape::Box, {0, 1.1f, size.z * 0.5f + 0.03f}, {1.4f, 2.2f, 0.08f}, color * 0.45f, &o);
@@ -150,7 +152,7 @@ void buildRenderDemo(lw::Scene& s) {
   env.sunDirection = glm::normalize(glm::vec3(0.55f, -0.62f, -0.56f));
   env.sunColor = {1.f, 0.93f, 0.82f};
   env.sunIntensity = 1.05f;
-  env.ambient = {0.45f, 0.49f, 0.58f};
+  env.ambient = {0.52f, 0.55f, 0.63f};
   env.skyTop = {0.27f, 0.5f, 0.85f};
   env.skyHorizon = {0.8f, 0.86f, 0.93f};
   env.fogColor = {0.76f, 0.83f, 0.9f};
@@ -228,7 +230,7 @@ void buildRenderDemo(lw::Scene& s) {
     if (z > 30.f) tree(s, &world, {walk, kRoadY + kKerbHeight, z + 4.f}, 1.f);
     tree(s, &world, {walk, kRoadY + kKerbHeight, -z - 3.f}, 0.95f + 0.1f * static_cast<float>(n % 2));
   }
-  for (float z = kArmStart + 14.f; z < 120.f; z += 22.f) {
+  for (float z = kArmStart + 3.f; z < 120.f; z += 22.f) {
     streetLamp(s, &world, {kRoadWidth * 0.5f + kKerb + 0.4f, kRoadY + kKerbHeight, z}, -1.f);
     streetLamp(s, &world, {-kRoadWidth * 0.5f - kKerb - 0.4f, kRoadY + kKerbHeight, -z}, 1.f);
   }

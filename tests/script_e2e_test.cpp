@@ -164,4 +164,41 @@ TEST_F(ScriptRun, TraceLogEchoesTheDiagnosticLog) {
   EXPECT_TRUE(r.has(" log error in Fail: deliberate failure")) << r.out;
 }
 
+TEST_F(ScriptRun, DrivingCommandsInTheTestDrive) {
+  Outcome r = lanewise(data() + " --scene TestDrive --trace-log --script '" + std::string(LANEWISE_SCRIPT_DIR) +
+                       "/test_drive.lws'");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.has("= indicator off\n"));
+  // One enter, a stay every physics step while inside, one exit.
+  EXPECT_TRUE(r.has(" log enter speed speedZone\n")) << r.out;
+  EXPECT_TRUE(r.has(" log exit speed speedZone after ")) << r.out;
+  const auto count = [&](const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t at = r.out.find(s); at != std::string::npos; at = r.out.find(s, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("enter speed speedZone"), 1u);
+  EXPECT_EQ(count("exit speed speedZone"), 1u);
+  // Held at 30 km/h into the boxes: one collision for the one hit.
+  EXPECT_EQ(count("hit levelfail"), 1u) << r.out;
+  EXPECT_TRUE(r.has("enter zebra zebraZone")) << r.out;
+  EXPECT_TRUE(r.has("= drag 0.01\n"));
+}
+
+TEST_F(ScriptRun, DrivingCommandErrors) {
+  struct Case {
+    const char* text;
+    int status;
+  } cases[] = {
+      {"drive 2 0 0\n", 2}, {"engine maybe\n", 2}, {"indicator up\n", 2}, {"speed fast\n", 2},
+      {"goto nowhere\n", 1}, {"goto speed 3\n", 1}, {"goto @nothing\n", 1},
+  };
+  for (const Case& c : cases) {
+    Outcome r = lanewise(data() + " --scene TestDrive --script " + script("e.lws", c.text));
+    EXPECT_EQ(r.status, c.status) << c.text << r.err;
+  }
+  // Scenes without a player vehicle cannot be driven.
+  EXPECT_EQ(lanewise(data() + " --script " + script("n.lws", "get speed\n")).status, 1);
+}
+
 }  // namespace

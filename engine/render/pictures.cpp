@@ -521,18 +521,23 @@ void avatar(const Pen& p, const AvatarLook& a) {
     default:
       break;
   }
+  // Hair over the top of the head down to the ears, with a curved hairline.
+  Points hair = arc(head.x, head.y, 0.207f, 168.f, 372.f, 40);
+  for (ImVec2 v : Points{{0.665f, 0.4f}, {0.61f, 0.34f}, {0.5f, 0.325f}, {0.39f, 0.34f}, {0.335f, 0.4f}})
+    hair.push_back(v);
+  p.fan(hair, {0.5f, 0.27f}, a.hair);
   if (a.hairStyle == 5) {
-    p.fill(lens(head, 0.205f, {0.5f, 0.3f}, 0.21f), a.hair);
-    p.fill(lens(head, 0.21f, {0.5f, 0.16f}, 0.22f), rgba(232, 64, 64));
-    p.fill(ellipse(0.56f, 0.34f, 0.2f, 0.04f, -4.f), rgba(205, 48, 48));
-    p.disc(0.5f, 0.225f, 0.022f, rgba(205, 48, 48));
+    p.fill(lens(head, 0.212f, {0.5f, 0.15f}, 0.22f), rgba(232, 64, 64));
+    p.fill(ellipse(0.56f, 0.335f, 0.2f, 0.038f, -4.f), rgba(205, 48, 48));
+    p.disc(0.5f, 0.215f, 0.022f, rgba(205, 48, 48));
   } else {
-    p.fill(lens(head, 0.205f, {0.5f, 0.28f}, 0.21f), a.hair);
-    p.fill({{0.34f, 0.31f}, {0.55f, 0.26f}, {0.47f, 0.37f}, {0.35f, 0.41f}}, a.hair);
+    p.fill({{0.34f, 0.38f}, {0.37f, 0.3f}, {0.6f, 0.3f}, {0.47f, 0.36f}}, a.hair);
   }
   const ImU32 eye = rgba(40, 32, 30);
   p.disc(0.43f, 0.45f, 0.022f, eye);
   p.disc(0.57f, 0.45f, 0.022f, eye);
+  p.disc(0.437f, 0.443f, 0.008f, rgba(255, 255, 255, 230));
+  p.disc(0.577f, 0.443f, 0.008f, rgba(255, 255, 255, 230));
   if (a.hairStyle == 4) {
     p.ring(0.43f, 0.45f, 0.052f, rgba(40, 40, 48), 0.014f);
     p.ring(0.57f, 0.45f, 0.052f, rgba(40, 40, 48), 0.014f);

@@ -264,6 +264,11 @@ void VehicleController::fixedUpdate() {
     v.setBrake(b, i);
   }
   braking_ = brake > 0.05f || command_.handbrake;
+  // Brake impulses dither around zero at a crawl: settle the last bit.
+  if ((brake > 0.1f || rest) && absKmh < 1.5f && !heldSpeedKmh_) {
+    btVector3 lv = im.chassis->getLinearVelocity();
+    im.chassis->setLinearVelocity(btVector3(lv.x() * 0.5f, lv.y(), lv.z() * 0.5f));
+  }
 
   // Rolling resistance and air drag let a car coast down.
   const btVector3 vel = im.chassis->getLinearVelocity();
@@ -274,7 +279,7 @@ void VehicleController::fixedUpdate() {
   }
 
   // Report what the last step produced.
-  speedKmh_ = absKmh < 0.05f ? 0.f : absKmh;
+  speedKmh_ = absKmh < 0.1f ? 0.f : absKmh;
   for (int i = 0; i < 4; ++i) {
     // Contact is from the last step's wheel rays; refreshing the pose clears it.
     wheels_[i].grounded = v.getWheelInfo(i).m_raycastInfo.m_isInContact;
