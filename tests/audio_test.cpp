@@ -438,7 +438,7 @@ TEST_F(MixerTest, EngineNoteFollowsThePlayersRunningEngine) {
   EXPECT_EQ(mixer.voiceCount(), 0u);
 }
 
-TEST(Mixer, ClosedMixerIgnoresTheModelAndOutlivesNothing) {
+TEST(Mixer, ClosedOrGoneMixerIgnoresTheModel) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   test::SceneFixture fx;
   fx.start([](lw::Scene& s) {

@@ -393,3 +393,37 @@ TEST(SceneChange, BackgroundLoadReportsProgress) {
 }
 
 }  // namespace
+
+#include "engine/audio.hpp"
+
+namespace {
+
+TEST(Sound, InactiveSourcesStaySilentAndPlaysAreTraced) {
+  test::SceneFixture f;
+  lw::SoundSource *a = nullptr, *b = nullptr;
+  std::vector<std::string> trace;
+  f.rt.trace().setSink([&](const std::string& l) { trace.push_back(l); });
+  f.start([&](lw::Scene& s) {
+    a = &s.create("horn").add<lw::SoundSource>();
+    b = &s.create("siren").add<lw::SoundSource>();
+    b->playOnAwake = true;
+    s.find("siren")->setActive(false);
+  });
+  f.frames(1);
+  a->play();
+  b->play();
+  b->playOneShot();
+  EXPECT_TRUE(a->isPlaying());
+  EXPECT_FALSE(b->isPlaying());
+  EXPECT_EQ(b->timesPlayed(), 0);
+  a->pause();
+  EXPECT_TRUE(a->paused());
+  a->gameObject().setActive(false);  // deactivating stops it
+  EXPECT_FALSE(a->isPlaying());
+  b->gameObject().setActive(true);   // plays on its first activation
+  f.frames(1);
+  EXPECT_TRUE(b->isPlaying());
+  EXPECT_EQ(trace, (std::vector<std::string>{"0.000 scene T", "0.017 sound horn", "0.033 sound siren"}));
+}
+
+}  // namespace

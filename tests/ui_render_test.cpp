@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include <imgui/imgui.h>
 
 #include "engine/render/pictures.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -23,7 +27,7 @@ struct ImGuiFrame : ::testing::Test {
     ctx = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800.f, 600.f);
+    io.DisplaySize = ImVec2(1920.f, 1080.f);
     io.DeltaTime = 1.f / 60.f;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.Fonts->Build();
@@ -140,6 +144,273 @@ TEST_F(ImGuiFrame, NeedlePointsWhereItIsTold) {
     EXPECT_NEAR((tip.x - 100.f) / len, c.dx, 0.05f) << c.clock;
     EXPECT_NEAR((tip.y - 100.f) / len, c.dy, 0.05f) << c.clock;
   }
+}
+
+// ---- Drawing a scene ----
+
+struct Box {
+  glm::vec2 min{1e9f}, max{-1e9f};
+  bool empty() const { return min.x > max.x; }
+  glm::vec2 centre() const { return (min + max) * 0.5f; }
+};
+
+// A scene with a canvas, drawn into the foreground list of a 1920x1080
+// screen (canvas scale 1).
+struct SceneDraw : ImGuiFrame {
+  test::SceneFixture f;
+  lw::GameObject* canvas = nullptr;
+  int from = 0;
+  bool wantsText = false;
+
+  void build(const std::function<void(lw::Scene&, lw::GameObject&)>& fn) {
+    f.start([&](lw::Scene& s) {
+      canvas = &s.create("Canvas");
+      canvas->add<lw::UiCanvas>();
+      fn(s, *canvas);
+    });
+  }
+  lw::Scene& scene() { return *f.scene; }
+  // Vertices drawn by one draw call.
+  std::vector<ImDrawVert> draw(int width = 1920, int height = 1080, double time = 0.0) {
+    ImDrawList* dl = list();
+    from = dl->VtxBuffer.Size;
+    wantsText = lw::uidraw::drawScene(dl, scene(), width, height, time);
+    return {dl->VtxBuffer.Data + from, dl->VtxBuffer.Data + dl->VtxBuffer.Size};
+  }
+  static Box bounds(const std::vector<ImDrawVert>& v, std::size_t first = 0, std::size_t count = SIZE_MAX) {
+    Box b;
+    for (std::size_t i = first; i < v.size() && i - first < count; ++i) {
+      b.min = glm::min(b.min, glm::vec2(v[i].pos.x, v[i].pos.y));
+      b.max = glm::max(b.max, glm::vec2(v[i].pos.x, v[i].pos.y));
+    }
+    return b;
+  }
+};
+
+// An element whose bottom-left corner sits at `pos` on its parent.
+lw::GameObject& element(lw::Scene& s, lw::GameObject& parent, const char* name, glm::vec2 pos, glm::vec2 size) {
+  auto& o = s.create(name, &parent);
+  auto& r = o.add<lw::UiRect>();
+  r.anchor = glm::vec2(0.f);
+  r.pivot = glm::vec2(0.f);
+  r.anchoredPosition = pos;
+  r.size = size;
+  return o;
+}
+
+void expectBox(const Box& b, glm::vec2 min, glm::vec2 max, float tol = 0.01f) {
+  EXPECT_NEAR(b.min.x, min.x, tol);
+  EXPECT_NEAR(b.min.y, min.y, tol);
+  EXPECT_NEAR(b.max.x, max.x, tol);
+  EXPECT_NEAR(b.max.y, max.y, tol);
+}
+
+glm::vec4 colourOf(const ImDrawVert& v) {
+  const ImVec4 c = ImGui::ColorConvertU32ToFloat4(v.col);
+  return {c.x, c.y, c.z, c.w};
+}
+
+TEST_F(SceneDraw, ImagesLandWhereTheModelPutsThemWithYFlipped) {
+  build([](lw::Scene& s, lw::GameObject& c) {
+    element(s, c, "Panel", {100, 200}, {300, 50}).add<lw::UiImage>().colour = {1, 0, 0, 1};
+  });
+  expectBox(bounds(draw()), {100, 830}, {400, 880});
+  // Half the window height: everything at half size, still from the bottom.
+  expectBox(bounds(draw(960, 540)), {50, 415}, {200, 440});
+  const glm::vec4 c = colourOf(draw()[0]);
+  EXPECT_FLOAT_EQ(c.r, 1.f);
+  EXPECT_FLOAT_EQ(c.g, 0.f);
+}
+
+TEST_F(SceneDraw, HiddenThingsDrawNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(lw::Scene&, lw::GameObject& canvas, lw::GameObject& panel, lw::UiImage& img)> hide;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"shown", [](auto&, auto&, auto&, auto&) {}, true},
+      {"inactive object", [](auto&, auto&, lw::GameObject& p, auto&) { p.setActive(false); }, false},
+      {"inactive parent", [](auto&, auto&, lw::GameObject& p, auto&) { p.parent()->setActive(false); }, false},
+      {"image disabled", [](auto&, auto&, auto&, lw::UiImage& i) { i.setEnabled(false); }, false},
+      {"canvas disabled", [](auto&, lw::GameObject& c, auto&, auto&) { c.get<lw::UiCanvas>()->setEnabled(false); }, false},
+      {"under no canvas", [](auto&, auto&, lw::GameObject& p, auto&) { p.parent()->setParent(nullptr); }, false},
+      {"nothing filled", [](auto&, auto&, auto&, lw::UiImage& i) { i.fillAmount = 0.f; }, false},
+      {"unknown picture", [](auto&, auto&, auto&, lw::UiImage& i) { i.picture = "no_such_picture"; }, false},
+      {"zero size", [](auto&, auto&, lw::GameObject& p, auto&) { p.setLocalScale(glm::vec3(0.f)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SceneFixture fresh;
+    lw::GameObject* panel = nullptr;
+    lw::GameObject* cv = nullptr;
+    fresh.start([&](lw::Scene& s) {
+      cv = &s.create("Canvas");
+      cv->add<lw::UiCanvas>();
+      auto& holder = element(s, *cv, "Holder", {0, 0}, {500, 500});
+      panel = &element(s, holder, "Panel", {10, 10}, {100, 100});
+      panel->add<lw::UiImage>();
+    });
+    c.hide(*fresh.scene, *cv, *panel, *panel->get<lw::UiImage>());
+    ImDrawList* dl = list();
+    const int before = dl->VtxBuffer.Size;
+    lw::uidraw::drawScene(dl, *fresh.scene, 1920, 1080, 0.0);
+    EXPECT_EQ(dl->VtxBuffer.Size > before, c.drawn);
+  }
+}
+
+TEST_F(SceneDraw, PressedButtonsShrinkAndDarkenWithTheirLabels) {
+  lw::UiButton* button = nullptr;
+  build([&](lw::Scene& s, lw::GameObject& c) {
+    auto& b = element(s, c, "Button", {100, 100}, {200, 100});
+    b.add<lw::UiImage>().colour = {0.5f, 1.f, 0.5f, 1.f};
+    button = &b.add<lw::UiButton>();
+    element(s, b, "Label", {0, 0}, {100, 50}).add<lw::UiImage>();  // bottom-left quarter
+  });
+  auto v = draw();
+  ASSERT_EQ(v.size(), 8u);
+  expectBox(bounds(v, 0, 4), {100, 880}, {300, 980});
+  expectBox(bounds(v, 4, 4), {100, 930}, {200, 980});
+
+  scene().system<lw::UiPointer>().pointerDown({200, 150});
+  ASSERT_TRUE(button->pressed());
+  v = draw();
+  // Both scale by 0.94 about the button's centre (200, 930).
+  expectBox(bounds(v, 0, 4), {106, 883}, {294, 977});
+  expectBox(bounds(v, 4, 4), {106, 930}, {200, 977});
+  EXPECT_NEAR(colourOf(v[0]).g, 0.8f, 0.01f);
+  EXPECT_NEAR(colourOf(v[0]).r, 0.4f, 0.01f);
+  scene().system<lw::UiPointer>().pointerUp({1000, 1000});
+
+  button->interactable = false;
+  v = draw();
+  expectBox(bounds(v, 0, 4), {100, 880}, {300, 980});
+  const glm::vec4 grey = colourOf(v[0]);
+  EXPECT_LT(std::fabs(grey.r - grey.g), 0.1f) << "disabled buttons are greyed";
+  EXPECT_LT(std::fabs(grey.g - grey.b), 0.1f);
+}
+
+TEST_F(SceneDraw, FillAmountCutsHorizontallyVerticallyAndRadially) {
+  lw::UiImage* img = nullptr;
+  build([&](lw::Scene& s, lw::GameObject& c) { img = &element(s, c, "Gauge", {100, 100}, {200, 200}).add<lw::UiImage>(); });
+  // The rect is (100, 780)-(300, 980) on screen, centre (200, 880).
+  // The last clip rect narrower than the screen that something was drawn in.
+  const auto clipOfLastDraw = [&] {
+    ImVec4 found{};
+    for (const ImDrawCmd& cmd : list()->CmdBuffer)
+      if (cmd.ElemCount > 0 && cmd.ClipRect.z - cmd.ClipRect.x < 1920.f) found = cmd.ClipRect;
+    return found;
+  };
+  img->fillAmount = 0.25f;
+  img->fillDirection = lw::UiFill::Horizontal;
+  draw();
+  ImVec4 clip = clipOfLastDraw();
+  EXPECT_FLOAT_EQ(clip.x, 100.f);
+  EXPECT_FLOAT_EQ(clip.z, 150.f);
+
+  img->fillDirection = lw::UiFill::Vertical;
+  draw();
+  clip = clipOfLastDraw();
+  EXPECT_FLOAT_EQ(clip.y, 930.f);  // fills from the bottom
+  EXPECT_FLOAT_EQ(clip.w, 980.f);
+
+  // Radial: a pie from 6 o'clock, clockwise. `outside` is where no part
+  // of the shape may be.
+  struct Case {
+    float amount;
+    std::function<bool(glm::vec2)> outside;
+  };
+  const float e = 0.01f;
+  const Case cases[] = {
+      {0.25f, [=](glm::vec2 p) { return p.x > 200 + e || p.y < 880 - e; }},  // bottom-left quarter
+      {0.5f, [=](glm::vec2 p) { return p.x > 200 + e; }},                     // left half
+      {0.75f, [=](glm::vec2 p) { return p.x > 200 + e && p.y > 880 + e; }},  // all but bottom-right
+  };
+  img->fillDirection = lw::UiFill::Radial;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    img->fillAmount = c.amount;
+    const auto v = draw();
+    ASSERT_FALSE(v.empty());
+    for (const ImDrawVert& vert : v) ASSERT_FALSE(c.outside({vert.pos.x, vert.pos.y})) << vert.pos.x << "," << vert.pos.y;
+    // The bottom-left corner is always inside.
+    EXPECT_TRUE(std::any_of(v.begin(), v.end(), [&](const ImDrawVert& x) {
+      return std::fabs(x.pos.x - 100.f) < e && std::fabs(x.pos.y - 980.f) < e;
+    }));
+  }
+}
+
+TEST_F(SceneDraw, TextIsAlignedAndWrappedInsideItsRect) {
+  lw::UiText* text = nullptr;
+  build([&](lw::Scene& s, lw::GameObject& c) {
+    text = &element(s, c, "Label", {100, 100}, {600, 200}).add<lw::UiText>();  // (100, 780)-(700, 980)
+    text->text = "Hello";
+    text->fontSize = 40;
+  });
+  struct Case {
+    lw::UiAlignX x;
+    lw::UiAlignY y;
+    std::function<void(const Box&)> check;
+  };
+  const float tol = 6.f;
+  const Case cases[] = {
+      {lw::UiAlignX::Left, lw::UiAlignY::Top,
+       [&](const Box& b) { EXPECT_NEAR(b.min.x, 100, tol); EXPECT_NEAR(b.min.y, 780, tol * 2); }},
+      {lw::UiAlignX::Right, lw::UiAlignY::Bottom,
+       [&](const Box& b) { EXPECT_NEAR(b.max.x, 700, tol); EXPECT_NEAR(b.max.y, 980, tol * 2); }},
+      {lw::UiAlignX::Centre, lw::UiAlignY::Middle,
+       [&](const Box& b) { EXPECT_NEAR(b.centre().x, 400, tol); EXPECT_NEAR(b.centre().y, 880, tol); }},
+  };
+  for (const Case& c : cases) {
+    text->alignX = c.x;
+    text->alignY = c.y;
+    const Box b = bounds(draw());
+    ASSERT_FALSE(b.empty());
+    c.check(b);
+  }
+  // Too long for one line: it wraps and stays inside the width.
+  text->text = "Check your mirrors, signal, then pull away slowly and smoothly";
+  text->alignX = lw::UiAlignX::Left;
+  const Box b = bounds(draw());
+  EXPECT_GE(b.min.x, 100.f - 1.f);
+  EXPECT_LE(b.max.x, 700.f + 1.f);
+  EXPECT_GT(b.max.y - b.min.y, 80.f) << "more than one line";
+}
+
+TEST_F(SceneDraw, SliderKnobSitsAtTheValue) {
+  lw::UiSlider* slider = nullptr;
+  build([&](lw::Scene& s, lw::GameObject& c) { slider = &element(s, c, "Volume", {100, 100}, {400, 40}).add<lw::UiSlider>(); });
+  for (float value : {0.f, 0.25f, 1.f}) {
+    slider->setValueWithoutNotify(value);
+    // The knob is the only white part.
+    const auto v = draw();
+    Box knob;
+    for (const ImDrawVert& x : v)
+      if ((x.col & 0x00FFFFFFu) == 0x00FFFFFFu) knob.min = glm::min(knob.min, glm::vec2(x.pos.x, x.pos.y)),
+                                               knob.max = glm::max(knob.max, glm::vec2(x.pos.x, x.pos.y));
+    ASSERT_FALSE(knob.empty());
+    EXPECT_NEAR(knob.centre().x, 100.f + 400.f * value, 1.f) << value;
+    EXPECT_NEAR(knob.centre().y, 1080.f - 120.f, 1.f);
+  }
+}
+
+TEST_F(SceneDraw, AFocusedInputFieldWantsText) {
+  lw::UiInputField* field = nullptr;
+  build([&](lw::Scene& s, lw::GameObject& c) {
+    field = &element(s, c, "Name", {100, 100}, {400, 60}).add<lw::UiInputField>();
+    field->placeholder = "Your name";
+  });
+  draw();
+  EXPECT_FALSE(wantsText);
+  ASSERT_TRUE(field->focus());
+  draw();
+  EXPECT_TRUE(wantsText);
+  // The caret blinks: it shows for part of each second only.
+  const std::size_t on = draw(1920, 1080, 0.1).size(), off = draw(1920, 1080, 0.8).size();
+  EXPECT_GT(on, off);
+  field->gameObject().setActive(false);
+  draw();
+  EXPECT_FALSE(wantsText);
 }
 
 // ---- Coordinates and fonts ----

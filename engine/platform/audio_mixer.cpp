@@ -232,6 +232,7 @@ struct AudioMixer::Impl {
   std::uint64_t engineVoice = 0;
   ClipBank bank;
   float masterVolume = 1.f;
+  std::weak_ptr<Impl> self;  // for the listener and scene watches
 
   float rateFor(float pitch) const {
     const float p = std::isnan(pitch) ? 1.f : std::clamp(pitch, 0.05f, 8.f);
@@ -333,8 +334,6 @@ struct AudioMixer::Impl {
     forgetAll();
     w.mixer = self;
   }
-
-  std::weak_ptr<Impl> self;
 
   void update(Runtime& rt);
   void render(float* out, int frames);
@@ -499,7 +498,7 @@ void AudioMixer::Impl::render(float* out, int frames) {
   for (int i = 0; i < 2 * frames; ++i) out[i] = clampSample(out[i]);
 }
 
-AudioMixer::AudioMixer() : impl_(std::make_shared<Impl>()) {}
+AudioMixer::AudioMixer() : impl_(std::make_shared<Impl>()) { impl_->self = impl_; }
 
 AudioMixer::~AudioMixer() { close(); }
 
@@ -544,7 +543,6 @@ bool AudioMixer::open(Runtime& rt) {
     };
     rt.audio().setListener(std::move(listener));
     m.masterVolume = rt.audio().masterVolume();
-    m.self = impl_;
     if (Scene* scene = rt.scene()) {
       m.watch(*scene);
       // Sources that began before the device opened.
@@ -572,6 +570,8 @@ void AudioMixer::update(Runtime& rt) {
     impl_->update(rt);
   } catch (const std::exception& e) {
     impl_->warnOnce("update-error", std::string("audio: update failed: ") + e.what());
+  } catch (...) {
+    impl_->warnOnce("update-error", "audio: update failed");
   }
 }
 

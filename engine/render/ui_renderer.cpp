@@ -331,6 +331,146 @@ void drawFilled(ImDrawList* dl, const PixelRect& area, float amount, UiFill dir,
   }
 }
 
+// Draws a scene's canvases into one draw list.
+struct SceneDrawer {
+  ImDrawList* dl;
+  const Fonts& fonts;
+  float screenH;
+  double time;
+  float canvasScale = 1.f;
+  bool wantsText = false;
+
+  void drawTree(const GameObject& o, const UiCanvas* canvas, Look look);
+  void drawElement(const GameObject& o, PixelRect r, Look& look);
+  void drawImage(const UiImage& img, const PixelRect& r, const Look& look);
+  void drawSlider(const UiSlider& s, const PixelRect& r, Look look);
+  void drawField(const UiInputField& f, bool hasImage, const PixelRect& r, Look look);
+};
+
+void SceneDrawer::drawTree(const GameObject& o, const UiCanvas* canvas, Look look) {
+  if (!o.activeSelf()) return;
+  if (const UiCanvas* c = o.get<UiCanvas>()) {
+    if (!c->enabled()) return;
+    canvas = c;
+    canvasScale = c->scaleFactor();
+    const glm::vec2 s = c->screenSize();
+    drawElement(o, PixelRect{{0.f, screenH - s.y}, {s.x, screenH}}, look);
+  } else if (canvas) {
+    if (const UiRect* rect = o.get<UiRect>()) {
+      canvasScale = canvas->scaleFactor();
+      drawElement(o, uidraw::toTopLeft(rect->screenRect(), screenH), look);
+    }
+  }
+  for (const GameObject* child : o.children()) drawTree(*child, canvas, look);
+}
+
+void SceneDrawer::drawElement(const GameObject& o, PixelRect r, Look& look) {
+  r = look.apply(r);
+  if (const UiButton* b = o.get<UiButton>(); b && b->enabled()) {
+    if (!b->interactable) {
+      look.grey = true;
+    } else if (b->pressed()) {
+      constexpr float kPressedScale = 0.94f;
+      look.shrinkAbout(r, kPressedScale);
+      const glm::vec2 c = (r.min + r.max) * 0.5f;
+      r = {c + (r.min - c) * kPressedScale, c + (r.max - c) * kPressedScale};
+      look.shade *= 0.8f;
+    }
+  }
+  const UiImage* img = o.get<UiImage>();
+  if (img && img->enabled()) drawImage(*img, r, look);
+  if (const UiSlider* s = o.get<UiSlider>(); s && s->enabled()) drawSlider(*s, r, look);
+  if (const UiInputField* f = o.get<UiInputField>(); f && f->enabled()) {
+    drawField(*f, img && img->enabled(), r, look);
+    if (f->focused()) wantsText = true;
+  }
+  if (const UiText* t = o.get<UiText>(); t && t->enabled()) {
+    const float px = t->fontSize * canvasScale * look.scale;
+    textBlock(dl, fonts, t->bold, px, r, look.colour(t->colour), t->text, t->alignX, t->alignY);
+  }
+}
+
+void SceneDrawer::drawImage(const UiImage& img, const PixelRect& r, const Look& look) {
+  const float amount = std::clamp(img.fillAmount, 0.f, 1.f);
+  if (!img.picture.empty()) {
+    const float aspect = pictureAspect(img.picture);
+    if (aspect <= 0.f) return;
+    ImVec2 a, b;
+    fitPicture(aspect, iv(r.min), iv(r.max), &a, &b);
+    const ImU32 tint = look.colour(glm::vec4(1.f, 1.f, 1.f, img.colour.a));
+    if (img.picture == "needle" && img.fillDirection == UiFill::Radial) {
+      // A needle shows the fill by where it points.
+      drawNeedle(dl, a, b, tint, 180.f + 360.f * amount);
+      return;
+    }
+    const std::string& name = img.picture;
+    drawFilled(dl, PixelRect{{a.x, a.y}, {b.x, b.y}}, amount, img.fillDirection,
+               [&](ImDrawList* l) { drawPicture(l, name, a, b, tint); });
+    return;
+  }
+  const glm::vec2 size = r.max - r.min;
+  if (!(size.x > 0.f && size.y > 0.f)) return;
+  const float radius = std::min(img.cornerRadius * canvasScale * look.scale, std::min(size.x, size.y) * 0.5f);
+  const ImU32 col = look.colour(img.colour);
+  drawFilled(dl, r, amount, img.fillDirection,
+             [&](ImDrawList* l) { l->AddRectFilled(iv(r.min), iv(r.max), col, std::max(radius, 0.f)); });
+}
+
+void SceneDrawer::drawSlider(const UiSlider& s, const PixelRect& r, Look look) {
+  if (!s.interactable) look.grey = true;
+  const glm::vec2 size = r.max - r.min;
+  if (!(size.x > 0.f && size.y > 0.f)) return;
+  const float cy = (r.min.y + r.max.y) * 0.5f;
+  const float track = std::max(4.f, size.y * 0.3f);
+  const float knob = size.y * 0.5f;
+  const float x = r.min.x + size.x * std::clamp(s.normalizedValue(), 0.f, 1.f);
+  dl->AddRectFilled({r.min.x, cy - track * 0.5f}, {r.max.x, cy + track * 0.5f}, look.colour(IM_COL32(20, 32, 56, 80)),
+                    track * 0.5f);
+  if (x > r.min.x)
+    dl->AddRectFilled({r.min.x, cy - track * 0.5f}, {x, cy + track * 0.5f}, look.colour(kAccent), track * 0.5f);
+  dl->AddCircleFilled({x, cy + knob * 0.08f}, knob, look.colour(IM_COL32(0, 0, 0, 60)), 0);
+  dl->AddCircleFilled({x, cy}, knob * 0.96f, look.colour(IM_COL32(255, 255, 255, 255)), 0);
+  dl->AddCircleFilled({x, cy}, knob * 0.4f, look.colour(kAccent), 0);
+}
+
+void SceneDrawer::drawField(const UiInputField& f, bool hasImage, const PixelRect& r, Look look) {
+  if (!f.interactable) look.grey = true;
+  const glm::vec2 size = r.max - r.min;
+  if (!(size.x > 0.f && size.y > 0.f)) return;
+  const float round = std::min(size.y * 0.22f, 16.f * canvasScale * look.scale);
+  const float line = std::max(1.5f, 2.5f * canvasScale * look.scale);
+  if (!hasImage) dl->AddRectFilled(iv(r.min), iv(r.max), look.colour(IM_COL32(255, 255, 255, 255)), round);
+  dl->AddRect(iv(r.min), iv(r.max), look.colour(f.focused() ? kAccent : IM_COL32(190, 198, 212, 255)), round, 0,
+              f.focused() ? line * 1.4f : line);
+
+  const float pad = std::max(size.y * 0.3f, 6.f);
+  const float px = std::min(size.y * 0.48f, 48.f * canvasScale * look.scale);
+  ImFont* font = fonts.pick(px, false);
+  const float cy = (r.min.y + r.max.y) * 0.5f;
+  const float left = r.min.x + pad, right = r.max.x - pad;
+  const bool empty = f.text.empty();
+  const std::string_view shown = empty ? std::string_view(f.placeholder) : std::string_view(f.text);
+  // Scroll so the caret stays in view.
+  const std::size_t caret = std::min(f.caret(), f.text.size());
+  const float caretX = Fonts::width(font, px, std::string_view(f.text).substr(0, caret));
+  const float scroll = std::max(0.f, caretX - (right - left));
+  dl->PushClipRect({left - 1.f, r.min.y}, {right + 2.f, r.max.y}, true);
+  textAt(dl, fonts, false, px, {left - scroll, cy}, look.colour(empty ? IM_COL32(142, 148, 160, 255) : IM_COL32(30, 34, 44, 255)),
+         shown, 0.f, 0.5f);
+  if (f.focused() && std::fmod(std::max(time, 0.0), 1.0) < 0.55) {
+    const float x = std::round(left - scroll + (empty ? 0.f : caretX));
+    dl->AddLine({x, cy - px * 0.55f}, {x, cy + px * 0.55f}, look.colour(kAccent), std::max(2.f, px * 0.07f));
+  }
+  dl->PopClipRect();
+}
+
+bool drawSceneWith(ImDrawList* dl, const Fonts& fonts, Scene& scene, int width, int height, double time) {
+  setUiScreenSize(scene, static_cast<float>(width), static_cast<float>(height));
+  SceneDrawer d{dl, fonts, static_cast<float>(height), time};
+  for (const GameObject* root : scene.roots()) d.drawTree(*root, nullptr, Look{});
+  return d.wantsText;
+}
+
 }  // namespace
 
 struct UiRenderer::Impl {
@@ -342,21 +482,12 @@ struct UiRenderer::Impl {
   bool wantsText = false;
   uidraw::InterstitialTimer interstitial;
 
-  // Per draw() call.
+  // Per draw call.
   ImDrawList* dl = nullptr;
-  float screenH = 0.f;
-  float canvasScale = 1.f;
-  double time = 0.0;
 
   bool buildFonts();
   void begin(int w, int h, std::optional<double> t);
   void end();
-
-  void drawTree(const GameObject& o, const UiCanvas* canvas, Look look);
-  void drawElement(const GameObject& o, PixelRect r, Look& look);
-  void drawImage(const UiImage& img, const PixelRect& r, const Look& look);
-  void drawSlider(const UiSlider& s, const PixelRect& r, Look look);
-  void drawField(const UiInputField& f, bool hasImage, const PixelRect& r, Look look);
 
   void drawBanner(BannerSlot slot, const PixelRect& r);
   void drawInterstitial(double shownFor);
@@ -482,132 +613,14 @@ bool UiRenderer::wantsText() const { return impl_->wantsText; }
 
 void UiRenderer::draw(Scene& scene, int width, int height, double unscaledTime) {
   if (!impl_->ctx || width <= 0 || height <= 0) return;
-  setUiScreenSize(scene, static_cast<float>(width), static_cast<float>(height));
   impl_->begin(width, height, unscaledTime);
-  impl_->dl = ImGui::GetBackgroundDrawList();
-  impl_->screenH = static_cast<float>(height);
-  impl_->time = unscaledTime;
-  impl_->wantsText = false;
-  for (const GameObject* root : scene.roots()) impl_->drawTree(*root, nullptr, Look{});
-  impl_->dl = nullptr;
+  impl_->wantsText = drawSceneWith(ImGui::GetBackgroundDrawList(), impl_->fonts, scene, width, height, unscaledTime);
   impl_->end();
 }
 
-void UiRenderer::Impl::drawTree(const GameObject& o, const UiCanvas* canvas, Look look) {
-  if (!o.activeSelf()) return;
-  if (const UiCanvas* c = o.get<UiCanvas>()) {
-    if (!c->enabled()) return;
-    canvas = c;
-    canvasScale = c->scaleFactor();
-    const glm::vec2 s = c->screenSize();
-    drawElement(o, PixelRect{{0.f, screenH - s.y}, {s.x, screenH}}, look);
-  } else if (canvas) {
-    if (const UiRect* rect = o.get<UiRect>()) {
-      canvasScale = canvas->scaleFactor();
-      drawElement(o, uidraw::toTopLeft(rect->screenRect(), screenH), look);
-    }
-  }
-  for (const GameObject* child : o.children()) drawTree(*child, canvas, look);
-}
-
-void UiRenderer::Impl::drawElement(const GameObject& o, PixelRect r, Look& look) {
-  r = look.apply(r);
-  if (const UiButton* b = o.get<UiButton>(); b && b->enabled()) {
-    if (!b->interactable) {
-      look.grey = true;
-    } else if (b->pressed()) {
-      constexpr float kPressedScale = 0.94f;
-      look.shrinkAbout(r, kPressedScale);
-      const glm::vec2 c = (r.min + r.max) * 0.5f;
-      r = {c + (r.min - c) * kPressedScale, c + (r.max - c) * kPressedScale};
-      look.shade *= 0.8f;
-    }
-  }
-  const UiImage* img = o.get<UiImage>();
-  if (img && img->enabled()) drawImage(*img, r, look);
-  if (const UiSlider* s = o.get<UiSlider>(); s && s->enabled()) drawSlider(*s, r, look);
-  if (const UiInputField* f = o.get<UiInputField>(); f && f->enabled()) {
-    drawField(*f, img && img->enabled(), r, look);
-    if (f->focused()) wantsText = true;
-  }
-  if (const UiText* t = o.get<UiText>(); t && t->enabled()) {
-    const float px = t->fontSize * canvasScale * look.scale;
-    textBlock(dl, fonts, t->bold, px, r, look.colour(t->colour), t->text, t->alignX, t->alignY);
-  }
-}
-
-void UiRenderer::Impl::drawImage(const UiImage& img, const PixelRect& r, const Look& look) {
-  const float amount = std::clamp(img.fillAmount, 0.f, 1.f);
-  if (!img.picture.empty()) {
-    const float aspect = pictureAspect(img.picture);
-    if (aspect <= 0.f) return;
-    ImVec2 a, b;
-    fitPicture(aspect, iv(r.min), iv(r.max), &a, &b);
-    const ImU32 tint = look.colour(glm::vec4(1.f, 1.f, 1.f, img.colour.a));
-    if (img.picture == "needle" && img.fillDirection == UiFill::Radial) {
-      // A needle shows the fill by where it points.
-      drawNeedle(dl, a, b, tint, 180.f + 360.f * amount);
-      return;
-    }
-    const std::string& name = img.picture;
-    drawFilled(dl, PixelRect{{a.x, a.y}, {b.x, b.y}}, amount, img.fillDirection,
-               [&](ImDrawList* l) { drawPicture(l, name, a, b, tint); });
-    return;
-  }
-  const glm::vec2 size = r.max - r.min;
-  if (!(size.x > 0.f && size.y > 0.f)) return;
-  const float radius = std::min(img.cornerRadius * canvasScale * look.scale, std::min(size.x, size.y) * 0.5f);
-  const ImU32 col = look.colour(img.colour);
-  drawFilled(dl, r, amount, img.fillDirection,
-             [&](ImDrawList* l) { l->AddRectFilled(iv(r.min), iv(r.max), col, std::max(radius, 0.f)); });
-}
-
-void UiRenderer::Impl::drawSlider(const UiSlider& s, const PixelRect& r, Look look) {
-  if (!s.interactable) look.grey = true;
-  const glm::vec2 size = r.max - r.min;
-  if (!(size.x > 0.f && size.y > 0.f)) return;
-  const float cy = (r.min.y + r.max.y) * 0.5f;
-  const float track = std::max(4.f, size.y * 0.3f);
-  const float knob = size.y * 0.5f;
-  const float x = r.min.x + size.x * std::clamp(s.normalizedValue(), 0.f, 1.f);
-  dl->AddRectFilled({r.min.x, cy - track * 0.5f}, {r.max.x, cy + track * 0.5f}, look.colour(IM_COL32(20, 32, 56, 80)),
-                    track * 0.5f);
-  if (x > r.min.x)
-    dl->AddRectFilled({r.min.x, cy - track * 0.5f}, {x, cy + track * 0.5f}, look.colour(kAccent), track * 0.5f);
-  dl->AddCircleFilled({x, cy + knob * 0.08f}, knob, look.colour(IM_COL32(0, 0, 0, 60)), 0);
-  dl->AddCircleFilled({x, cy}, knob * 0.96f, look.colour(IM_COL32(255, 255, 255, 255)), 0);
-  dl->AddCircleFilled({x, cy}, knob * 0.4f, look.colour(kAccent), 0);
-}
-
-void UiRenderer::Impl::drawField(const UiInputField& f, bool hasImage, const PixelRect& r, Look look) {
-  if (!f.interactable) look.grey = true;
-  const glm::vec2 size = r.max - r.min;
-  if (!(size.x > 0.f && size.y > 0.f)) return;
-  const float round = std::min(size.y * 0.22f, 16.f * canvasScale * look.scale);
-  const float line = std::max(1.5f, 2.5f * canvasScale * look.scale);
-  if (!hasImage) dl->AddRectFilled(iv(r.min), iv(r.max), look.colour(IM_COL32(255, 255, 255, 255)), round);
-  dl->AddRect(iv(r.min), iv(r.max), look.colour(f.focused() ? kAccent : IM_COL32(190, 198, 212, 255)), round, 0,
-              f.focused() ? line * 1.4f : line);
-
-  const float pad = std::max(size.y * 0.3f, 6.f);
-  const float px = std::min(size.y * 0.48f, 48.f * canvasScale * look.scale);
-  ImFont* font = fonts.pick(px, false);
-  const float cy = (r.min.y + r.max.y) * 0.5f;
-  const float left = r.min.x + pad, right = r.max.x - pad;
-  const bool empty = f.text.empty();
-  const std::string_view shown = empty ? std::string_view(f.placeholder) : std::string_view(f.text);
-  // Scroll so the caret stays in view.
-  const std::size_t caret = std::min(f.caret(), f.text.size());
-  const float caretX = Fonts::width(font, px, std::string_view(f.text).substr(0, caret));
-  const float scroll = std::max(0.f, caretX - (right - left));
-  dl->PushClipRect({left - 1.f, r.min.y}, {right + 2.f, r.max.y}, true);
-  textAt(dl, fonts, false, px, {left - scroll, cy}, look.colour(empty ? IM_COL32(142, 148, 160, 255) : IM_COL32(30, 34, 44, 255)),
-         shown, 0.f, 0.5f);
-  if (f.focused() && std::fmod(std::max(time, 0.0), 1.0) < 0.55) {
-    const float x = std::round(left - scroll + (empty ? 0.f : caretX));
-    dl->AddLine({x, cy - px * 0.55f}, {x, cy + px * 0.55f}, look.colour(kAccent), std::max(2.f, px * 0.07f));
-  }
-  dl->PopClipRect();
+bool uidraw::drawScene(ImDrawList* list, Scene& scene, int width, int height, double unscaledTime) {
+  if (!list || width <= 0 || height <= 0) return false;
+  return drawSceneWith(list, Fonts{}, scene, width, height, unscaledTime);
 }
 
 // ---- Ads ----

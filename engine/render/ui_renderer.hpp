@@ -20,6 +20,8 @@
 #include "engine/services/ads.hpp"
 #include "engine/ui.hpp"
 
+struct ImDrawList;
+
 namespace lw {
 
 class UiRenderer {
@@ -97,6 +99,11 @@ class InterstitialTimer {
  private:
   std::optional<double> since_;
 };
+
+// What draw() does inside its ImGui frame: every active canvas of `scene`
+// into `list`, with the current ImGui font. Returns whether an input field
+// is focused.
+bool drawScene(ImDrawList* list, Scene& scene, int width, int height, double unscaledTime);
 
 // Where a banner goes on a width x height window. Banners keep their
 // 728x90 (300x250 bottom-left) shape at the canvas scale; top banners

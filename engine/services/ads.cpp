@@ -34,6 +34,7 @@ void AdService::showInterstitial() {
 
 void AdService::showBanner(BannerSlot slot) {
   shown_[static_cast<int>(slot)] = true;
+  created_[static_cast<int>(slot)] = true;
   record(std::string("banner ") + bannerSlotName(slot));
 }
 

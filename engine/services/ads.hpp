@@ -24,6 +24,8 @@ class AdService {
   void hideAll();
 
   bool bannerShown(BannerSlot slot) const { return shown_[static_cast<int>(slot)]; }
+  // Whether a banner of this slot has ever been shown (and so exists).
+  bool bannerCreated(BannerSlot slot) const { return created_[static_cast<int>(slot)]; }
   // Interstitials shown and not yet closed by the window.
   int interstitialsPending() const { return interstitials_; }
   void closeInterstitial() {
@@ -40,6 +42,7 @@ class AdService {
   void record(std::string call);
   bool started_ = false;
   bool shown_[4] = {false, false, false, false};
+  bool created_[4] = {false, false, false, false};
   int interstitials_ = 0;
   std::vector<std::string> calls_;
   const Trace* trace_ = nullptr;
