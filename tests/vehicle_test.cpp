@@ -158,3 +158,76 @@ TEST(FollowCamera, SitsBehindAndAboveAndStaysOutOfWalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriveInput, EachControlTypeReadsItsOwnDevice) {
+  using lw::MobileControl;
+  struct Case {
+    const char* what;
+    MobileControl type;
+    lw::DriveInputState in;
+    float steer, throttle, brake;
+  };
+  auto with = [](auto f) {
+    lw::DriveInputState s;
+    f(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"buttons steer right", MobileControl::Buttons, with([](auto& s) { s.buttonRight = true; s.pedalGas = true; }), 1, 1, 0},
+      {"buttons ignore the wheel", MobileControl::Buttons, with([](auto& s) { s.wheelAngle = 200; }), 0, 0, 0},
+      {"wheel half turned left", MobileControl::SteeringWheel, with([](auto& s) { s.wheelAngle = -135; }), -0.5f, 0, 0},
+      {"tilt from the pointer", MobileControl::Tilt, with([](auto& s) { s.pointerX = 1.f; }), 1, 0, 0},
+      {"tilt dead zone", MobileControl::Tilt, with([](auto& s) { s.pointerX = 0.52f; }), 0, 0, 0},
+      {"tilt sensor wins", MobileControl::Tilt, with([](auto& s) { s.pointerX = 1.f; s.padTilt = -1.f; }), -1, 0, 0},
+      {"joystick forward", MobileControl::Joystick, with([](auto& s) { s.joystickX = 0.5f; s.joystickY = 0.8f; }), 0.5f, 0.8f, 0},
+      {"joystick back brakes", MobileControl::Joystick, with([](auto& s) { s.joystickY = -0.6f; }), 0, 0, 0.6f},
+      {"keyboard in any mode", MobileControl::Joystick, with([](auto& s) { s.keyLeft = true; s.keyUp = true; s.keyBrake = true; }), -1, 1, 1},
+      {"sums are clamped", MobileControl::Buttons, with([](auto& s) { s.buttonRight = true; s.keyRight = true; s.padSteer = 1; }), 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const lw::DriveCommand d = lw::driveCommandFrom(c.in, c.type);
+    EXPECT_NEAR(d.steer, c.steer, 1e-4) << c.what;
+    EXPECT_NEAR(d.throttle, c.throttle, 1e-4) << c.what;
+    EXPECT_NEAR(d.brake, c.brake, 1e-4) << c.what;
+  }
+}
+
+TEST(VehicleSpecs, FourVehiclesThatFeelDifferent) {
+  const auto specs = lw::loadVehicleSpecs(std::string(LANEWISE_ASSET_DIR) + "/vehicles.json");
+  ASSERT_EQ(specs.size(), 4u);
+  EXPECT_EQ(specs[0].price, 0);
+  const float distance[] = {3.4f, 3.f, 2.75f, 3.2f}, height[] = {1.2f, 1.5f, 1.f, 1.5f};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(specs[i].cameraDistance, distance[i]);
+    EXPECT_FLOAT_EQ(specs[i].cameraHeight, height[i]);
+    if (i > 0) {
+      EXPECT_GT(specs[i].price, specs[i - 1].price);
+    }
+  }
+}
+
+TEST(VehicleSpecs, BadFilesNameThePlaceAndTheFault) {
+  struct Case {
+    const char* json;
+    const char* message;
+  } cases[] = {
+      {"{", "cars.json: /: not valid JSON"},
+      {"{}", "cars.json: /vehicles: missing"},
+      {R"({"vehicles": []})", "/vehicles: expected a non-empty list"},
+      {R"({"vehicles": [{"name": "A", "price": -5}]})", "/vehicles/0/price"},
+      {R"({"vehicles": [{"name": "A", "price": 5, "body": {"width": 1.7, "height": 1.4}}]})",
+       "/vehicles/0/body/length: missing"},
+  };
+  for (const Case& c : cases) {
+    try {
+      lw::parseVehicleSpecs(c.json, "cars.json");
+      ADD_FAILURE() << c.json;
+    } catch (const lw::ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
