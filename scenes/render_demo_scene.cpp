@@ -51,12 +51,15 @@ class DemoWalker : public lw::Behaviour {
   float dir_ = 1.f;
 };
 
-lw::MeshRenderer& staticMesh(lw::Scene& s, const std::string& name, lw::MeshData data, lw::GameObject* parent) {
+// Flat ground-level geometry: static, and casting no shadow (nothing lies
+// under it), which spares the shadow pass the biggest triangles.
+lw::MeshRenderer& groundMesh(lw::Scene& s, const std::string& name, lw::MeshData data, lw::GameObject* parent) {
   auto& o = s.create(name, parent);
   auto& r = o.add<lw::MeshRenderer>();
   r.shape = lw::MeshShape::Custom;
   r.mesh = std::make_shared<const lw::MeshData>(std::move(data));
   r.isStatic = true;
+  r.castShadows = false;
   return r;
 }
 
@@ -161,6 +164,7 @@ void buildRenderDemo(lw::Scene& s) {
 
   auto& world = s.create("World");
   auto& ground = shape(s, "Ground", lw::MeshShape::Plane, {0, 0, 0}, {700.f, 0.f, 700.f}, {0.38f, 0.56f, 0.3f}, &world);
+  ground.castShadows = false;
   auto& groundBody = ground.gameObject().add<lw::BoxCollider>(glm::vec3(700.f, 1.f, 700.f));
   groundBody.center = {0.f, kRoadY - 0.5f, 0.f};
 
@@ -171,12 +175,13 @@ void buildRenderDemo(lw::Scene& s) {
   road.kerbHeight = kKerbHeight;
   road.sidewalkWidth = kSidewalk;
   const float len = 160.f;
-  staticMesh(s, "RoadNorth", lw::mesh::road({{0, kRoadY, kArmStart}, {0, kRoadY, len}}, road), &world);
-  staticMesh(s, "RoadSouth", lw::mesh::road({{0, kRoadY, -kArmStart}, {0, kRoadY, -len}}, road), &world);
-  staticMesh(s, "RoadEast", lw::mesh::road({{kArmStart, kRoadY, 0}, {len, kRoadY, 0}}, road), &world);
-  staticMesh(s, "RoadWest", lw::mesh::road({{-kArmStart, kRoadY, 0}, {-len, kRoadY, 0}}, road), &world);
+  groundMesh(s, "RoadNorth", lw::mesh::road({{0, kRoadY, kArmStart}, {0, kRoadY, len}}, road), &world);
+  groundMesh(s, "RoadSouth", lw::mesh::road({{0, kRoadY, -kArmStart}, {0, kRoadY, -len}}, road), &world);
+  groundMesh(s, "RoadEast", lw::mesh::road({{kArmStart, kRoadY, 0}, {len, kRoadY, 0}}, road), &world);
+  groundMesh(s, "RoadWest", lw::mesh::road({{-kArmStart, kRoadY, 0}, {-len, kRoadY, 0}}, road), &world);
   shape(s, "Junction", lw::MeshShape::Plane, {0, kRoadY, 0}, {2.f * kArmStart, 0.f, 2.f * kArmStart}, road.asphalt,
-        &world);
+        &world)
+      .castShadows = false;
   const float corner = kRoadWidth * 0.5f + (kKerb + kSidewalk) * 0.5f;
   for (float sx : {-1.f, 1.f})
     for (float sz : {-1.f, 1.f})
@@ -184,19 +189,19 @@ void buildRenderDemo(lw::Scene& s) {
             {kKerb + kSidewalk, kKerbHeight, kKerb + kSidewalk}, road.sidewalk, &world);
 
   // Markings at the junction.
-  staticMesh(s, "Zebra", lw::mesh::zebraCrossing({0, kRoadY, kArmStart + 2.f}, {0, 0, 1}, kRoadWidth), &world);
-  staticMesh(s, "ZebraSouth", lw::mesh::zebraCrossing({0, kRoadY, -kArmStart - 2.f}, {0, 0, 1}, kRoadWidth), &world);
-  staticMesh(s, "StopNorth", lw::mesh::stopLine({-kRoadWidth * 0.25f, kRoadY, kArmStart + 4.3f}, {0, 0, 1}, 3.2f), &world);
-  staticMesh(s, "StopSouth", lw::mesh::stopLine({kRoadWidth * 0.25f, kRoadY, -kArmStart - 4.3f}, {0, 0, 1}, 3.2f), &world);
-  staticMesh(s, "StopEast", lw::mesh::stopLine({kArmStart + 1.f, kRoadY, kRoadWidth * 0.25f}, {1, 0, 0}, 3.2f), &world);
-  staticMesh(s, "StopWest", lw::mesh::stopLine({-kArmStart - 1.f, kRoadY, -kRoadWidth * 0.25f}, {1, 0, 0}, 3.2f), &world);
+  groundMesh(s, "Zebra", lw::mesh::zebraCrossing({0, kRoadY, kArmStart + 2.f}, {0, 0, 1}, kRoadWidth), &world);
+  groundMesh(s, "ZebraSouth", lw::mesh::zebraCrossing({0, kRoadY, -kArmStart - 2.f}, {0, 0, 1}, kRoadWidth), &world);
+  groundMesh(s, "StopNorth", lw::mesh::stopLine({-kRoadWidth * 0.25f, kRoadY, kArmStart + 4.3f}, {0, 0, 1}, 3.2f), &world);
+  groundMesh(s, "StopSouth", lw::mesh::stopLine({kRoadWidth * 0.25f, kRoadY, -kArmStart - 4.3f}, {0, 0, 1}, 3.2f), &world);
+  groundMesh(s, "StopEast", lw::mesh::stopLine({kArmStart + 1.f, kRoadY, kRoadWidth * 0.25f}, {1, 0, 0}, 3.2f), &world);
+  groundMesh(s, "StopWest", lw::mesh::stopLine({-kArmStart - 1.f, kRoadY, -kRoadWidth * 0.25f}, {1, 0, 0}, 3.2f), &world);
 
   // A car park beside the north arm.
   const glm::vec3 lot{15.5f, kRoadY, 19.f};
-  shape(s, "CarPark", lw::MeshShape::Plane, lot, {13.f, 0.f, 14.f}, {0.3f, 0.31f, 0.33f}, &world);
-  staticMesh(s, "Bays", lw::mesh::parkingRow(lot + glm::vec3(-4.f, 0.f, 3.2f), {1, 0, 0}, {0, 0, 1}, 4, 2.6f, 5.f),
+  shape(s, "CarPark", lw::MeshShape::Plane, lot, {13.f, 0.f, 14.f}, {0.3f, 0.31f, 0.33f}, &world).castShadows = false;
+  groundMesh(s, "Bays", lw::mesh::parkingRow(lot + glm::vec3(-4.f, 0.f, 3.2f), {1, 0, 0}, {0, 0, 1}, 4, 2.6f, 5.f),
              &world);
-  staticMesh(s, "BaysBack", lw::mesh::parkingRow(lot + glm::vec3(-4.f, 0.f, -3.2f), {1, 0, 0}, {0, 0, -1}, 4, 2.6f, 5.f),
+  groundMesh(s, "BaysBack", lw::mesh::parkingRow(lot + glm::vec3(-4.f, 0.f, -3.2f), {1, 0, 0}, {0, 0, -1}, 4, 2.6f, 5.f),
              &world);
 
   // Buildings at the corners.

@@ -33,7 +33,10 @@ namespace {
 
 constexpr float kShadowDistance = 60.f;
 
-const char* kLitVertex = R"(#version 330 core
+// Lighting is worked out per vertex (exact for flat low-poly faces); the
+// fragment stage only looks up the shadow and adds fog, which keeps it cheap
+// on software rasterisers.
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
@@ -44,68 +47,68 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
-uniform float uNormalOffset;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-out vec3 vEmissive;
-out vec4 vLight;
-void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vec3 n = normalize(uNormalMat * aNormal);
-  vWorld = world.xyz;
-  vNormal = n;
-  vColor = aColor * uColor.rgb;
-  vEmissive = aEmissive + uEmissive;
-  vLight = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
-in vec3 vEmissive;
-in vec4 vLight;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
-uniform vec2 uShadowTexel;
+uniform float uUnlit;
+uniform float uSpecular;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform float uSpecular;
-uniform float uAlpha;
-uniform float uUnlit;
-out vec4 fragColor;
-float shadowAt() {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-  vec2 t = uShadowTexel;
-  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.6, -0.6) * t, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.6, -0.6) * t, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.6, 0.6) * t, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.6, 0.6) * t, p.z));
-  return s * 0.25;
-}
+uniform float uNormalOffset;
+out vec3 vBase;
+out vec3 vSun;
+out vec3 vView;
+#if SHADOWS
+out vec3 vLight;
+#endif
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec3 c = aColor * uColor.rgb;
   vec3 l = -uSunDir;
+  vec3 v = uCamPos - world.xyz;
   float ndl = max(dot(n, l), 0.0);
-  float sh = (uShadowOn > 0.5 && ndl > 0.0) ? shadowAt() : 1.0;
-  vec3 v = normalize(uCamPos - vWorld);
-  vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), 40.0) * uSpecular * sh * step(0.0, ndl);
   float hemi = 0.72 + 0.28 * n.y;
-  vec3 lit = vColor * (uAmbient * hemi + uSunColor * (ndl * sh)) + uSunColor * spec;
-  vec3 col = mix(lit, vColor, uUnlit) + vEmissive;
-  float d = length(uCamPos - vWorld);
-  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(col, uFogColor, f * f * (3.0 - 2.0 * f)), uAlpha);
+  vec3 h = normalize(l + normalize(v));
+  float spec = uSpecular * pow(max(dot(n, h), 0.0), 24.0) * step(0.001, ndl);
+  vBase = mix(c * uAmbient * hemi, c, uUnlit) + aEmissive + uEmissive;
+  vSun = (c * ndl + vec3(spec)) * uSunColor * (1.0 - uUnlit);
+  vView = v;
+#if SHADOWS
+  vLight = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+#endif
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vBase;
+in vec3 vSun;
+in vec3 vView;
+#if SHADOWS
+in vec3 vLight;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+#endif
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // start, 1 / (end - start)
+uniform float uAlpha;
+out vec4 fragColor;
+void main() {
+  vec3 col = vBase;
+#if SHADOWS == 1
+  col += vSun * texture(uShadowMap, vLight);
+#elif SHADOWS == 2
+  vec2 t = uShadowTexel;
+  float s = texture(uShadowMap, vec3(vLight.xy + vec2(-0.5, -0.5) * t, vLight.z));
+  s += texture(uShadowMap, vec3(vLight.xy + vec2(0.5, -0.5) * t, vLight.z));
+  s += texture(uShadowMap, vec3(vLight.xy + vec2(-0.5, 0.5) * t, vLight.z));
+  s += texture(uShadowMap, vec3(vLight.xy + vec2(0.5, 0.5) * t, vLight.z));
+  col += vSun * (s * 0.25);
+#else
+  col += vSun;
+#endif
+  float f = clamp((length(vView) - uFog.x) * uFog.y, 0.0, 1.0);
+  fragColor = vec4(mix(col, uFogColor, f), uAlpha);
 }
 )";
 
@@ -120,18 +123,20 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The sky: a triangle over the whole screen at the far plane. The view ray
+// is interpolated in homogeneous form, which stays exact across the screen.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vRay;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  vRay = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vRay;
 uniform vec3 uCamPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -140,13 +145,15 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(w.xyz / w.w - uCamPos);
+  vec3 dir = normalize(vRay.xyz / vRay.w - uCamPos);
   float up = dir.y;
-  vec3 col = up >= 0.0 ? mix(uHorizon, uTop, pow(up, 0.55)) : mix(uHorizon, uFogColor * 0.92, clamp(-up * 4.0, 0.0, 1.0));
-  col = mix(uFogColor, col, smoothstep(0.0, 0.12, abs(up)) * 0.75 + 0.25);
+  vec3 col = up >= 0.0 ? mix(uHorizon, uTop, sqrt(up)) : mix(uHorizon, uFogColor, clamp(-up * 6.0, 0.0, 1.0));
+  col = mix(uFogColor, col, clamp(abs(up) * 8.0, 0.0, 1.0));
   float s = max(dot(dir, -uSunDir), 0.0);
-  col += uSunColor * (pow(s, 900.0) * 1.6 + pow(s, 10.0) * 0.12);
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow;
+  col += uSunColor * (smoothstep(0.9993, 0.9997, s) * 1.5 + glow * glow * 0.12);
   fragColor = vec4(col, 1.0);
 }
 )";
@@ -294,7 +301,9 @@ float maxScale(const glm::mat4& m) {
 struct GlRenderer::Impl {
   std::string error;
   bool ready = false;
-  Program lit, depth, sky;
+  std::array<Program, 3> lit;  // by shadow taps: none, one, four
+  Program depth, sky;
+  Program* cur = nullptr;
   GLuint skyVao = 0;
   std::array<GpuMesh, 5> parts{};  // by PartMesh
   GpuMesh plane;
@@ -354,8 +363,11 @@ struct GlRenderer::Impl {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Outside the map is lit.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1.f, 1.f, 1.f, 1.f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo);
@@ -489,16 +501,17 @@ struct GlRenderer::Impl {
   }
 
   void drawLit(const DrawItem& it) {
+    Program& p = *cur;
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    glUniformMatrix3fv(lit.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4fv(lit.loc("uColor"), 1, glm::value_ptr(it.color));
-    glUniform3fv(lit.loc("uEmissive"), 1, glm::value_ptr(it.emissive));
-    glUniform1f(lit.loc("uSpecular"), it.specular);
-    glUniform1f(lit.loc("uAlpha"), it.color.a);
-    glUniform1f(lit.loc("uUnlit"), it.unlit ? 1.f : 0.f);
+    glUniformMatrix3fv(p.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform4fv(p.loc("uColor"), 1, glm::value_ptr(it.color));
+    glUniform3fv(p.loc("uEmissive"), 1, glm::value_ptr(it.emissive));
+    glUniform1f(p.loc("uSpecular"), it.specular);
+    glUniform1f(p.loc("uAlpha"), it.color.a);
+    glUniform1f(p.loc("uUnlit"), it.unlit ? 1.f : 0.f);
     // A mirroring model matrix turns the winding round.
     glFrontFace(glm::determinant(glm::mat3(it.model)) < 0.f ? GL_CCW : GL_CW);
-    draw(lit, *it.mesh, it.model);
+    draw(p, *it.mesh, it.model);
     ++stats.drawCalls;
     stats.triangles += it.mesh->count / 3;
   }
@@ -515,8 +528,11 @@ void GlRenderer::setQualityOverride(int level) { impl_->qualityOverride = level;
 bool GlRenderer::init() {
   Impl& d = *impl_;
   if (d.ready) return true;
-  if (!link(d.lit, kLitVertex, kLitFragment, d.error) || !link(d.depth, kDepthVertex, kDepthFragment, d.error) ||
-      !link(d.sky, kSkyVertex, kSkyFragment, d.error))
+  for (std::size_t i = 0; i < d.lit.size(); ++i) {
+    const std::string head = "#version 330 core\n#define SHADOWS " + std::to_string(i) + "\n";
+    if (!link(d.lit[i], (head + kLitVertex).c_str(), (head + kLitFragment).c_str(), d.error)) return false;
+  }
+  if (!link(d.depth, kDepthVertex, kDepthFragment, d.error) || !link(d.sky, kSkyVertex, kSkyFragment, d.error))
     return false;
   glGenVertexArrays(1, &d.skyVao);
   for (std::size_t i = 0; i < d.parts.size(); ++i) upload(d.parts[i], partMesh(static_cast<PartMesh>(i)));
@@ -547,7 +563,7 @@ void GlRenderer::shutdown() {
   d.releaseSceneTarget();
   if (d.skyVao) glDeleteVertexArrays(1, &d.skyVao);
   d.skyVao = 0;
-  for (Program* p : {&d.lit, &d.depth, &d.sky}) {
+  for (Program* p : {&d.lit[0], &d.lit[1], &d.lit[2], &d.depth, &d.sky}) {
     if (p->id) glDeleteProgram(p->id);
     *p = Program{};
   }
@@ -646,9 +662,10 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     texelWorld = 2.f * radius / static_cast<float>(d.shadowSize);
     lc.x = std::floor(lc.x / texelWorld) * texelWorld;
     lc.y = std::floor(lc.y / texelWorld) * texelWorld;
-    const float depthBack = radius + 80.f;
-    const glm::mat4 lightProj =
-        glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - depthBack, lc.z + radius);
+    // Deep enough behind for tall casters, and far enough ahead that no
+    // receiver falls past the far plane.
+    const glm::mat4 lightProj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                                lc.z - radius - 150.f, lc.z + radius + 600.f);
     lightViewProj = lightProj * lightView;
     const Frustum lightFrustum(lightViewProj);
 
@@ -693,15 +710,16 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  glClearColor(env.fogColor.r, env.fogColor.g, env.fogColor.b, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky covers whatever no mesh does, so only depth needs clearing.
+  glClear(GL_DEPTH_BUFFER_BIT);
 
-  Program& L = d.lit;
+  const std::size_t variant = d.shadowSize <= 0 ? 0 : (d.shadowSize >= 2048 ? 2 : 1);
+  Program& L = d.lit[variant];
+  d.cur = &L;
   glUseProgram(L.id);
   glUniformMatrix4fv(L.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniformMatrix4fv(L.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
   glUniform1f(L.loc("uNormalOffset"), texelWorld * 1.5f);
-  glUniform1f(L.loc("uShadowOn"), d.shadowSize > 0 ? 1.f : 0.f);
   glUniform2f(L.loc("uShadowTexel"), d.shadowSize > 0 ? 1.f / static_cast<float>(d.shadowSize) : 0.f,
               d.shadowSize > 0 ? 1.f / static_cast<float>(d.shadowSize) : 0.f);
   glUniform3fv(L.loc("uSunDir"), 1, glm::value_ptr(sunDir));
@@ -709,7 +727,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   glUniform3fv(L.loc("uAmbient"), 1, glm::value_ptr(env.ambient));
   glUniform3fv(L.loc("uCamPos"), 1, glm::value_ptr(camPos));
   glUniform3fv(L.loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
-  glUniform2f(L.loc("uFog"), env.fogStart, env.fogEnd);
+  glUniform2f(L.loc("uFog"), env.fogStart, 1.f / std::max(env.fogEnd - env.fogStart, 0.001f));
   glUniform1i(L.loc("uShadowMap"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.shadowTex);

@@ -1,0 +1,5 @@
+#include "ads/iter.hpp"
+
+#include "core/ad_flag.hpp"
+
+void iter::onEnable() { ads::interstitial(); }

@@ -1,0 +1,3 @@
+#include "props/lookatcamera.hpp"
+
+void lookatcamera::update() { gameObject().lookAt(lw::checkedNotNull(cameraobject, "cameraobject").position()); }

@@ -1,0 +1,26 @@
+#include "shell/loading_dp.hpp"
+
+#include <algorithm>
+
+#include "engine/log.hpp"
+#include "engine/runtime.hpp"
+#include "engine/ui.hpp"
+
+float LoadingDP::fill(float progress) { return std::clamp(progress / 0.9f, 0.f, 1.f); }
+
+void LoadingDP::start() { startSequence(Awak(), "Awak"); }
+
+lw::Sequence LoadingDP::Awak() {
+  runtime().device().setSleepTimeout(lw::kSleepNever);
+  lw::logLine("Ok in");
+  // The engine owns the load; it outlives this scene's sequences.
+  const lw::SceneLoad* operation = runtime().loadSceneAsync(sceneIndex);
+  if (!operation) co_return;
+  while (!operation->done) {
+    lw::logLine("Ok");
+    lw::checkedNotNull(slider, "slider").setValueWithoutNotify(fill(operation->progress));
+    co_await lw::nextFrame();
+  }
+}
+
+void LoadingDP::remap(const lw::ObjectRemap& m) { slider = m.component(slider); }
