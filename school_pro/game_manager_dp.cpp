@@ -40,6 +40,12 @@ void setText(lw::UiText* t, const char* what, const std::string& text) { lw::che
 
 bool hasChild(const lw::GameObject* parent, int n) { return parent && n >= 0 && n < parent->childCount(); }
 
+// Clears a flag when the sequence holding it ends, however it ends.
+struct ClearOnExit {
+  bool& flag;
+  ~ClearOnExit() { flag = false; }
+};
+
 }  // namespace
 
 // ---- Hooks ----
@@ -114,6 +120,7 @@ void gameManagerDP::loadLevel(lw::Behaviour* runner) { run(runner, loadLevelSeq(
 
 lw::Sequence gameManagerDP::loadLevelSeq() {
   loading_ = true;
+  const ClearOnExit loaded{loading_};
   const int n = levelNo();
   if (!hasChild(startingPoints, n) || !hasChild(levels, n)) {
     lw::logLine("gameManagerDP: no level " + std::to_string(n) + ", using 0");
@@ -138,7 +145,6 @@ lw::Sequence gameManagerDP::loadLevelSeq() {
 
   car->setActive(false);
   levelLoaded() = true;
-  loading_ = false;
   if (levelNo() == kFarClipLevel) lw::checkedNotNull(mycam, "mycam").farClip = kFarClipLoaded;
 }
 

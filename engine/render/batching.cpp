@@ -70,20 +70,31 @@ bool StaticBatcher::update(const Scene& scene) {
   rendererCount_ = live.size();
   batches_.clear();
 
-  // One batch per ground cell and shadow flag.
-  std::map<std::tuple<bool, int, int>, std::size_t> index;
+  // One batch per ground cell and shadow flag, and one per shadow flag for
+  // the large meshes.
+  std::map<std::tuple<bool, bool, int, int>, std::size_t> index;
   for (const MeshRenderer* r : live) {
     const glm::mat4 m = rendererMatrix(*r);
     const MeshData& src = r->shape == MeshShape::Custom ? *r->mesh : shapeMesh(r->shape, r->size);
     if (src.vertices.empty()) continue;
-    const glm::vec3 centre(m[3]);
-    const auto key = std::make_tuple(r->castShadows, static_cast<int>(std::floor(centre.x / kCellSize)),
-                                     static_cast<int>(std::floor(centre.z / kCellSize)));
+    glm::vec3 lo, hi;
+    mesh::bounds(src, lo, hi);
+    const glm::vec3 centre(m * glm::vec4((lo + hi) * 0.5f, 1.f));
+    float reach = 0.f;
+    for (int c = 0; c < 8; ++c) {
+      const glm::vec3 corner((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
+      reach = std::max(reach, glm::distance(centre, glm::vec3(m * glm::vec4(corner, 1.f))));
+    }
+    const bool large = reach * 2.f > kCellSize;
+    const auto key = std::make_tuple(r->castShadows, large,
+                                     large ? 0 : static_cast<int>(std::floor(centre.x / kCellSize)),
+                                     large ? 0 : static_cast<int>(std::floor(centre.z / kCellSize)));
     auto it = index.find(key);
     if (it == index.end()) {
       it = index.emplace(key, batches_.size()).first;
       batches_.emplace_back();
       batches_.back().castShadows = r->castShadows;
+      batches_.back().large = large;
     }
     StaticBatch& b = batches_[it->second];
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m)));

@@ -25,12 +25,16 @@ struct StaticBatch {
   std::vector<BatchVertex> vertices;
   std::vector<std::uint32_t> indices;
   bool castShadows = true;
+  // Holds meshes wider than a cell (ground, long roads): drawn after the
+  // rest, so what stands on them hides them before they are shaded.
+  bool large = false;
   glm::vec3 boundsMin{0.f}, boundsMax{0.f};
 };
 
 class StaticBatcher {
  public:
-  // Side of the ground cells batches are split into, so far ones can be culled.
+  // Side of the ground cells batches are split into, so far ones can be
+  // culled; meshes wider than a cell go into batches of their own.
   static constexpr float kCellSize = 64.f;
 
   // Whether a renderer goes into a batch: static, opaque, with geometry.

@@ -31,7 +31,11 @@ QualitySettings qualitySettings(int level) {
 
 namespace {
 
-constexpr float kShadowDistance = 60.f;
+// Static shadows reach this far round a point that moves in steps of a cell;
+// shadows of moving things cover a smaller area ahead of the camera.
+constexpr float kStaticShadowRadius = 80.f;
+constexpr float kStaticShadowCell = 16.f;
+constexpr float kDynamicShadowRadius = 24.f;
 
 // Lighting is worked out per vertex (exact for flat low-poly faces); the
 // fragment stage only looks up the shadow and adds fog, which keeps it cheap
@@ -44,7 +48,7 @@ layout(location = 3) in vec3 aEmissive;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uStaticViewProj;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform float uUnlit;
@@ -53,12 +57,14 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
-uniform float uNormalOffset;
 out vec3 vBase;
 out vec3 vSun;
 out vec3 vView;
 #if SHADOWS
+uniform mat4 uDynamicViewProj;
+uniform vec2 uNormalOffset;  // static map, moving-caster map
 out vec3 vLight;
+out vec3 vDynamic;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
@@ -74,20 +80,26 @@ void main() {
   vSun = (c * ndl + vec3(spec)) * uSunColor * (1.0 - uUnlit);
   vView = v;
 #if SHADOWS
-  vLight = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+  vLight = (uStaticViewProj * vec4(world.xyz + n * uNormalOffset.x, 1.0)).xyz * 0.5 + 0.5;
+  vDynamic = (uDynamicViewProj * vec4(world.xyz + n * uNormalOffset.y, 1.0)).xyz * 0.5 + 0.5;
 #endif
   gl_Position = uViewProj * world;
 }
 )";
 
+// Two shadow maps: a cached one of the static scene over a wide area, and a
+// small one redrawn each frame for whatever moves. Hardware compare with
+// linear filtering gives 2x2 PCF per lookup.
 const char* kLitFragment = R"(
 in vec3 vBase;
 in vec3 vSun;
 in vec3 vView;
 #if SHADOWS
 in vec3 vLight;
-uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
+in vec3 vDynamic;
+uniform sampler2DShadow uStaticShadow;
+uniform sampler2DShadow uDynamicShadow;
+uniform float uDynamicOn;
 #endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
@@ -95,15 +107,13 @@ uniform float uAlpha;
 out vec4 fragColor;
 void main() {
   vec3 col = vBase;
-#if SHADOWS == 1
-  col += vSun * texture(uShadowMap, vLight);
-#elif SHADOWS == 2
-  vec2 t = uShadowTexel;
-  float s = texture(uShadowMap, vec3(vLight.xy + vec2(-0.5, -0.5) * t, vLight.z));
-  s += texture(uShadowMap, vec3(vLight.xy + vec2(0.5, -0.5) * t, vLight.z));
-  s += texture(uShadowMap, vec3(vLight.xy + vec2(-0.5, 0.5) * t, vLight.z));
-  s += texture(uShadowMap, vec3(vLight.xy + vec2(0.5, 0.5) * t, vLight.z));
-  col += vSun * (s * 0.25);
+#if SHADOWS
+  if (vSun.r + vSun.g + vSun.b > 0.0) {
+    float s = texture(uStaticShadow, vLight);
+    vec2 d = abs(vDynamic.xy - 0.5);
+    if (uDynamicOn > 0.5 && max(d.x, d.y) < 0.5) s = min(s, texture(uDynamicShadow, vDynamic));
+    col += vSun * s;
+  }
 #else
   col += vSun;
 #endif
@@ -301,7 +311,7 @@ float maxScale(const glm::mat4& m) {
 struct GlRenderer::Impl {
   std::string error;
   bool ready = false;
-  std::array<Program, 3> lit;  // by shadow taps: none, one, four
+  std::array<Program, 2> lit;  // without and with shadows
   Program depth, sky;
   Program* cur = nullptr;
   GLuint skyVao = 0;
@@ -316,11 +326,26 @@ struct GlRenderer::Impl {
   };
   std::unordered_map<const MeshData*, CustomMesh> custom;
   std::vector<GpuMesh> batches;
-  std::vector<bool> batchShadows;
+  std::vector<bool> batchShadows, batchLarge;
   std::uint64_t batchSerial = 0, batchGeneration = 0;
 
-  GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  struct ShadowMap {
+    GLuint fbo = 0, tex = 0;
+    int size = 0;
+    glm::mat4 viewProj{1.f};
+    float texel = 0.f;  // world size of a texel
+  };
+  ShadowMap staticMap, dynamicMap;
+  // What the static map was drawn for.
+  struct StaticKey {
+    glm::ivec3 cell{0};
+    std::uint64_t serial = 0, generation = 0;
+    glm::vec3 sun{0.f};
+    int size = 0;
+    bool operator==(const StaticKey&) const = default;
+  } staticKey;
+  bool staticValid = false;
+  int staticRenders = 0;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
   bool defaultHasDepth = true;
@@ -351,15 +376,15 @@ struct GlRenderer::Impl {
     return &c.gpu;
   }
 
-  void ensureShadowMap(int size) {
-    if (size == shadowSize) return;
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    shadowTex = shadowFbo = 0;
-    shadowSize = size;
+  static void ensureShadowMap(ShadowMap& m, int size) {
+    if (size == m.size) return;
+    if (m.tex) glDeleteTextures(1, &m.tex);
+    if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+    m = ShadowMap{};
+    m.size = size;
     if (size <= 0) return;
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glGenTextures(1, &m.tex);
+    glBindTexture(GL_TEXTURE_2D, m.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -370,12 +395,43 @@ struct GlRenderer::Impl {
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // An orthographic light view of radius `radius` round `centre`, its
+  // centre on whole texels so moving it does not make edges crawl.
+  static void fitLight(ShadowMap& m, glm::vec3 sunDir, glm::vec3 centre, float radius) {
+    const glm::vec3 lightUp = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAtLH(glm::vec3(0.f), sunDir, lightUp);
+    glm::vec3 c(view * glm::vec4(centre, 1.f));
+    m.texel = 2.f * radius / static_cast<float>(m.size);
+    c.x = std::floor(c.x / m.texel) * m.texel;
+    c.y = std::floor(c.y / m.texel) * m.texel;
+    // Deep enough behind for tall casters, and far enough ahead that no
+    // receiver falls past the far plane.
+    const glm::mat4 proj =
+        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - 150.f, c.z + radius + 600.f);
+    m.viewProj = proj * view;
+  }
+
+  void beginShadowPass(const ShadowMap& m) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glViewport(0, 0, m.size, m.size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    glUseProgram(depth.id);
+    glUniformMatrix4fv(depth.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(m.viewProj));
   }
 
   void ensureSceneTarget(int w, int h) {
@@ -413,10 +469,12 @@ struct GlRenderer::Impl {
     for (auto& g : batches) release(g);
     batches.clear();
     batchShadows.clear();
+    batchLarge.clear();
     for (const StaticBatch& sb : b.batches()) {
       batches.emplace_back();
       upload(batches.back(), sb.vertices, sb.indices);
       batchShadows.push_back(sb.castShadows);
+      batchLarge.push_back(sb.large);
     }
   }
 
@@ -559,11 +617,13 @@ void GlRenderer::shutdown() {
   for (auto& g : d.batches) release(g);
   d.batches.clear();
   d.batchSerial = 0;
-  d.ensureShadowMap(0);
+  d.ensureShadowMap(d.staticMap, 0);
+  d.ensureShadowMap(d.dynamicMap, 0);
+  d.staticValid = false;
   d.releaseSceneTarget();
   if (d.skyVao) glDeleteVertexArrays(1, &d.skyVao);
   d.skyVao = 0;
-  for (Program* p : {&d.lit[0], &d.lit[1], &d.lit[2], &d.depth, &d.sky}) {
+  for (Program* p : {&d.lit[0], &d.lit[1], &d.depth, &d.sky}) {
     if (p->id) glDeleteProgram(p->id);
     *p = Program{};
   }
@@ -635,60 +695,39 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   const glm::vec3 sunDir = glm::normalize(env.sunDirection);
   const glm::vec3 sunColor = env.sunColor * env.sunIntensity;
 
-  // Shadow map around the near part of the view.
-  glm::mat4 lightViewProj(1.f);
-  float texelWorld = 0.f;
-  d.ensureShadowMap(q.shadowMapSize);
-  if (d.shadowSize > 0) {
-    const float tanHalf = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
-    const float sliceFar = std::min(farClip, kShadowDistance);
-    // Bounding sphere of the view slice, centred on the view axis.
-    const float hFar = tanHalf * sliceFar, wFar = hFar * aspect;
-    const float diag2 = hFar * hFar + wFar * wFar;
-    const float centreDist = std::min(sliceFar, (sliceFar * sliceFar + diag2) / (2.f * sliceFar));
-    const glm::vec3 centre = camPos + fwd * centreDist;
-    float radius = 0.f;
-    for (float z : {nearClip, sliceFar}) {
-      const float hh = tanHalf * z, ww = hh * aspect;
-      const glm::vec3 right = glm::normalize(glm::cross(up, fwd));
-      for (float sx : {-1.f, 1.f})
-        for (float sy : {-1.f, 1.f})
-          radius = std::max(radius, glm::distance(centre, camPos + fwd * z + right * (sx * ww) + up * (sy * hh)));
+  // Shadows: the static map only when it has to move or its casters
+  // changed, the map of moving casters every frame.
+  d.ensureShadowMap(d.staticMap, q.shadowMapSize);
+  d.ensureShadowMap(d.dynamicMap, q.shadowMapSize / 2);
+  const bool shadows = q.shadowMapSize > 0;
+  bool dynamicOn = false;
+  if (shadows) {
+    Impl::StaticKey key;
+    key.cell = glm::ivec3(glm::round(camPos / kStaticShadowCell));
+    key.serial = d.batchSerial;
+    key.generation = d.batchGeneration;
+    key.sun = sunDir;
+    key.size = d.staticMap.size;
+    if (!d.staticValid || !(key == d.staticKey)) {
+      d.staticKey = key;
+      d.staticValid = true;
+      ++d.staticRenders;
+      d.fitLight(d.staticMap, sunDir, glm::vec3(key.cell) * kStaticShadowCell, kStaticShadowRadius);
+      d.beginShadowPass(d.staticMap);
+      const Frustum lightFrustum(d.staticMap.viewProj);
+      for (std::size_t i = 0; i < d.batches.size(); ++i) {
+        const GpuMesh& g = d.batches[i];
+        if (!d.batchShadows[i] || !lightFrustum.sphere(g.centre, g.radius)) continue;
+        d.draw(d.depth, g, glm::mat4(1.f));
+        ++d.stats.shadowDrawCalls;
+      }
     }
-    radius = std::ceil(radius);
-    const glm::vec3 lightUp = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.f), sunDir, lightUp);
-    glm::vec3 lc = glm::vec3(lightView * glm::vec4(centre, 1.f));
-    texelWorld = 2.f * radius / static_cast<float>(d.shadowSize);
-    lc.x = std::floor(lc.x / texelWorld) * texelWorld;
-    lc.y = std::floor(lc.y / texelWorld) * texelWorld;
-    // Deep enough behind for tall casters, and far enough ahead that no
-    // receiver falls past the far plane.
-    const glm::mat4 lightProj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
-                                                lc.z - radius - 150.f, lc.z + radius + 600.f);
-    lightViewProj = lightProj * lightView;
-    const Frustum lightFrustum(lightViewProj);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
-    glViewport(0, 0, d.shadowSize, d.shadowSize);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.f);
-    glUseProgram(d.depth.id);
-    glUniformMatrix4fv(d.depth.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (std::size_t i = 0; i < d.batches.size(); ++i) {
-      const GpuMesh& g = d.batches[i];
-      if (!d.batchShadows[i] || !lightFrustum.sphere(g.centre, g.radius)) continue;
-      d.draw(d.depth, g, glm::mat4(1.f));
-      ++d.stats.shadowDrawCalls;
-    }
+    d.fitLight(d.dynamicMap, sunDir, camPos + fwd * (kDynamicShadowRadius * 0.7f), kDynamicShadowRadius);
+    const Frustum lightFrustum(d.dynamicMap.viewProj);
     for (const DrawItem& it : d.items) {
       if (!it.shadows || it.color.a < 0.5f || !lightFrustum.sphere(it.centre, it.radius)) continue;
+      if (!dynamicOn) d.beginShadowPass(d.dynamicMap);
+      dynamicOn = true;
       d.draw(d.depth, *it.mesh, it.model);
       ++d.stats.shadowDrawCalls;
     }
@@ -713,24 +752,28 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   // The sky covers whatever no mesh does, so only depth needs clearing.
   glClear(GL_DEPTH_BUFFER_BIT);
 
-  const std::size_t variant = d.shadowSize <= 0 ? 0 : (d.shadowSize >= 2048 ? 2 : 1);
-  Program& L = d.lit[variant];
+  Program& L = d.lit[shadows ? 1 : 0];
   d.cur = &L;
   glUseProgram(L.id);
   glUniformMatrix4fv(L.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniformMatrix4fv(L.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-  glUniform1f(L.loc("uNormalOffset"), texelWorld * 1.5f);
-  glUniform2f(L.loc("uShadowTexel"), d.shadowSize > 0 ? 1.f / static_cast<float>(d.shadowSize) : 0.f,
-              d.shadowSize > 0 ? 1.f / static_cast<float>(d.shadowSize) : 0.f);
+  if (shadows) {
+    glUniformMatrix4fv(L.loc("uStaticViewProj"), 1, GL_FALSE, glm::value_ptr(d.staticMap.viewProj));
+    glUniformMatrix4fv(L.loc("uDynamicViewProj"), 1, GL_FALSE, glm::value_ptr(d.dynamicMap.viewProj));
+    glUniform2f(L.loc("uNormalOffset"), d.staticMap.texel * 1.5f, d.dynamicMap.texel * 1.5f);
+    glUniform1f(L.loc("uDynamicOn"), dynamicOn ? 1.f : 0.f);
+    glUniform1i(L.loc("uStaticShadow"), 0);
+    glUniform1i(L.loc("uDynamicShadow"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, d.dynamicMap.tex);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d.staticMap.tex);
+  }
   glUniform3fv(L.loc("uSunDir"), 1, glm::value_ptr(sunDir));
   glUniform3fv(L.loc("uSunColor"), 1, glm::value_ptr(sunColor));
   glUniform3fv(L.loc("uAmbient"), 1, glm::value_ptr(env.ambient));
   glUniform3fv(L.loc("uCamPos"), 1, glm::value_ptr(camPos));
   glUniform3fv(L.loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
   glUniform2f(L.loc("uFog"), env.fogStart, 1.f / std::max(env.fogEnd - env.fogStart, 0.001f));
-  glUniform1i(L.loc("uShadowMap"), 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, d.shadowTex);
 
   std::vector<const DrawItem*> opaque, blended;
   for (DrawItem& it : d.items) {
@@ -741,12 +784,14 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   std::sort(opaque.begin(), opaque.end(), [](auto* a, auto* b) { return a->distance < b->distance; });
   for (const DrawItem* it : opaque) d.drawLit(*it);
 
-  // Batches front to back; vertex colours and emission carry their materials.
+  // Batches front to back, the large ones last; vertex colours and emission
+  // carry their materials.
   std::vector<std::pair<float, std::size_t>> order;
   for (std::size_t i = 0; i < d.batches.size(); ++i) {
     const GpuMesh& g = d.batches[i];
     if (!frustum.sphere(g.centre, g.radius)) continue;
-    order.push_back({std::max(0.f, glm::distance(camPos, g.centre) - g.radius), i});
+    const float dist = std::max(0.f, glm::distance(camPos, g.centre) - g.radius);
+    order.push_back({d.batchLarge[i] ? 1e9f + dist : dist, i});
   }
   std::sort(order.begin(), order.end());
   glFrontFace(GL_CW);
