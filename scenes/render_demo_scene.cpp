@@ -4,6 +4,7 @@
 #include "scenes/render_demo_scene.hpp"
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
 #include "engine/animator.hpp"
@@ -75,25 +76,60 @@ lw::MeshRenderer& shape(lw::Scene& s, const std::string& name, lw::MeshShape kin
   return r;
 }
 
+// One wall: a grid of wall and window rectangles side by side in one plane,
+// so a facade is a single layer to draw. `corner` is its bottom-left seen
+// from outside, `along` runs to its right.
+void facade(lw::MeshData& m, glm::vec3 corner, glm::vec3 along, float width, float height, glm::vec3 normal,
+            glm::vec3 wall, glm::vec3 glass) {
+  const glm::vec3 up{0, 1, 0};
+  auto rect = [&](float u0, float u1, float v0, float v1, glm::vec3 c) {
+    if (u1 - u0 < 1e-3f || v1 - v0 < 1e-3f) return;
+    lw::mesh::appendQuad(m, corner + along * u0 + up * v0, corner + along * u1 + up * v0, corner + along * u1 + up * v1,
+                         corner + along * u0 + up * v1, normal, c);
+  };
+  const int bays = std::max(1, static_cast<int>(width / 2.4f));
+  const float bay = width / static_cast<float>(bays);
+  const float win = bay * 0.62f;
+  float y = 0.f;
+  for (; y + 3.f <= height + 1e-3f; y += 3.f) {
+    rect(0, width, y, y + 1.f, wall);
+    for (int i = 0; i < bays; ++i) {
+      const float u = bay * static_cast<float>(i);
+      rect(u, u + (bay - win) * 0.5f, y + 1.f, y + 2.3f, wall);
+      rect(u + (bay - win) * 0.5f, u + (bay + win) * 0.5f, y + 1.f, y + 2.3f, glass);
+      rect(u + (bay + win) * 0.5f, u + bay, y + 1.f, y + 2.3f, wall);
+    }
+    rect(0, width, y + 2.3f, y + 3.f, wall);
+  }
+  rect(0, width, y, height, wall);
+}
+
 void building(lw::Scene& s, lw::GameObject* parent, glm::vec3 base, glm::vec3 size, glm::vec3 color) {
+  const glm::vec3 glass{0.2f, 0.27f, 0.36f};
+  lw::MeshData m;
+  const float hx = size.x * 0.5f, hz = size.z * 0.5f;
+  facade(m, {-hx, 0, hz}, {1, 0, 0}, size.x, size.y, {0, 0, 1}, color, glass);
+  facade(m, {hx, 0, -hz}, {-1, 0, 0}, size.x, size.y, {0, 0, -1}, color, glass);
+  facade(m, {hx, 0, hz}, {0, 0, -1}, size.z, size.y, {1, 0, 0}, color, glass);
+  facade(m, {-hx, 0, -hz}, {0, 0, 1}, size.z, size.y, {-1, 0, 0}, color, glass);
+  lw::mesh::appendQuad(m, {-hx, size.y, -hz}, {hx, size.y, -hz}, {hx, size.y, hz}, {-hx, size.y, hz}, {0, 1, 0},
+                       color * 0.55f);
+  // A rim round the roof and a door on the street side.
+  glm::mat4 rim = glm::translate(glm::mat4(1.f), {0, size.y + 0.15f, 0});
+  for (int side = 0; side < 4; ++side) {
+    const bool alongX = side < 2;
+    const float sgn = side % 2 == 0 ? 1.f : -1.f;
+    const glm::vec3 at = alongX ? glm::vec3(0, 0, sgn * (hz + 0.05f)) : glm::vec3(sgn * (hx + 0.05f), 0, 0);
+    const glm::vec3 dims = alongX ? glm::vec3(size.x + 0.2f, 0.3f, 0.1f) : glm::vec3(0.1f, 0.3f, size.z + 0.2f);
+    lw::mesh::append(m, lw::mesh::box(dims, color * 0.7f), glm::translate(rim, at));
+  }
+  lw::mesh::append(m, lw::mesh::box({1.4f, 2.2f, 0.06f}, color * 0.4f), glm::translate(glm::mat4(1.f), {0, 1.1f, hz + 0.03f}));
   auto& o = s.create("Building", parent);
   o.setLocalPosition(base);
-  shape(s, "Walls", lw::MeshShape::Box, {0, size.y * 0.5f, 0}, size, color, &o);
-  shape(s, "Roof", lw::MeshShape::Box, {0, size.y + 0.15f, 0}, {size.x + 0.3f, 0.3f, size.z + 0.3f}, color * 0.6f, &o);
-  const glm::vec3 glass{0.2f, 0.27f, 0.36f};
-  const int floors = std::max(1, static_cast<int>(size.y / 3.f));
-  for (int f = 0; f < floors; ++f) {
-    const float y = 1.7f + 3.f * static_cast<float>(f);
-    if (y + 0.7f > size.y) break;
-    // A band of windows round each floor, split by piers on the long sides.
-    shape(s, "Windows", lw::MeshShape::Box, {0, y, 0}, {size.x + 0.06f, 1.3f, size.z + 0.06f}, glass, &o);
-    for (float x = -size.x * 0.5f + 0.2f; x <= size.x * 0.5f - 0.1f; x += 2.4f)
-      shape(s, "Pier", lw::MeshShape::Box, {x, y, 0}, {0.4f, 1.32f, size.z + 0.12f}, color * 0.94f, &o);
-    for (float z = -size.z * 0.5f + 0.2f; z <= size.z * 0.5f - 0.1f; z += 2.4f)
-      shape(s, "Pier", lw::MeshShape::Box, {0, y, z}, {size.x + 0.12f, 1.32f, 0.4f}, color * 0.94f, &o);
-  }
-  // A door on the street side.
-  shape(s, "Door", lw::MeshShape::Box, {0, 1.1f, size.z * 0.5f + 0.03f}, {1.4f, 2.2f, 0.08f}, color * 0.45f, &o);
+  auto& r = o.add<lw::MeshRenderer>();
+  r.shape = lw::MeshShape::Custom;
+  r.mesh = std::make_shared<const lw::MeshData>(std::move(m));
+  r.isStatic = true;
 }
 
 void tree(lw::Scene& s, lw::GameObject* parent, glm::vec3 pos, float scale) {

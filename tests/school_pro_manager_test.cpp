@@ -223,7 +223,9 @@ struct SchoolPro : ::testing::Test {
   }
 };
 
-float angleBetween(glm::quat a, glm::quat b) { return glm::degrees(2.f * std::acos(std::min(1.f, std::fabs(glm::dot(a, b))))); }
+float angleBetween(glm::quat a, glm::quat b) {
+  return glm::degrees(2.f * std::acos(std::min(1.f, std::fabs(glm::dot(a, b)))));
+}
 
 // ---- Scene start and level load ----
 
@@ -902,8 +904,7 @@ TEST_F(SchoolPro, SpeedLimitShowsItsBoardAndClosesTheInstructionAfterFourSeconds
   EXPECT_TRUE(active("speedBoard"));
 }
 
-// Speeds held over time while the router checks every physics step inside
-// the zone; returns the game times of the fines.
+// A speed held from `at` seconds after entering the zone.
 struct SpeedPlan {
   double at;
   float kmh;

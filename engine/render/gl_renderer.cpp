@@ -360,7 +360,7 @@ struct GlRenderer::Impl {
     auto it = capsules.find(key);
     if (it != capsules.end()) return it->second;
     GpuMesh& g = capsules[key];
-    upload(g, mesh::capsule(d, h, 14));
+    upload(g, mesh::capsule(d, h, mesh::kShapeSegments));
     return g;
   }
 

@@ -208,11 +208,11 @@ MeshData forShape(MeshShape shape, glm::vec3 size) {
     case MeshShape::Box:
       return box(size);
     case MeshShape::Cylinder:
-      return cylinder(size.x, size.y);
+      return cylinder(size.x, size.y, kShapeSegments);
     case MeshShape::Sphere:
-      return sphere(size.x);
+      return sphere(size.x, kShapeSegments, 8);
     case MeshShape::Capsule:
-      return capsule(size.x, size.y);
+      return capsule(size.x, size.y, kShapeSegments);
     case MeshShape::Plane:
       return plane(size.x, size.z);
     case MeshShape::Custom:

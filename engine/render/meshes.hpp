@@ -20,6 +20,8 @@ MeshData sphere(float diameter, int segments = 16, int rings = 10, glm::vec3 col
 MeshData capsule(float diameter, float height, int segments = 16, glm::vec3 color = glm::vec3(1.f));
 // Facing +Y: width along X, length along Z.
 MeshData plane(float width, float length, glm::vec3 color = glm::vec3(1.f));
+// Round shapes of MeshRenderers are this many sides round: low-poly.
+constexpr int kShapeSegments = 12;
 // A MeshRenderer's shape at its size (Custom gives an empty mesh).
 MeshData forShape(MeshShape shape, glm::vec3 size);
 

@@ -234,9 +234,9 @@ MeshData partMesh(PartMesh kind) {
     case PartMesh::Box:
       return mesh::box(glm::vec3(1.f));
     case PartMesh::Cylinder:
-      return mesh::cylinder(1.f, 1.f, 14);
+      return mesh::cylinder(1.f, 1.f, mesh::kShapeSegments);
     case PartMesh::Sphere:
-      return mesh::sphere(1.f, 12, 8);
+      return mesh::sphere(1.f, mesh::kShapeSegments, 8);
     case PartMesh::Cabin:
       return cabinMesh();
     case PartMesh::CabinGlass:
