@@ -1,5 +1,7 @@
 #include "school_pro/game_play_dp.hpp"
 
+#include <vector>
+
 #include "core/keys.hpp"
 #include "core/progress_store.hpp"
 #include "engine/animator.hpp"
@@ -33,7 +35,12 @@ void gamePlayDP::onTriggerEnter(lw::Collider& other) {
   const std::string& tag = zone.tag();
 
   if (tag == "levelSelect") {
-    if (!levelInProgress()) levelZoneEnter(other);
+    // Decided on entry, so the exit matches it.
+    std::erase(ignoredZones_, &other);
+    if (levelInProgress())
+      ignoredZones_.push_back(&other);
+    else
+      levelZoneEnter(other);
   } else if (tag == "rightTurn") {
     m.instuction(kRightTurn);
   } else if (tag == "leftTurn") {
@@ -76,8 +83,8 @@ void gamePlayDP::onTriggerExit(lw::Collider& other) {
   gameManagerDP& m = lw::checkedNotNull(manager, "manager");
   lw::GameObject& zone = other.gameObject();
   const std::string tag = zone.tag();
-  // A brushed level zone mid-level is left alone, trigger and all.
-  if (tag == "levelSelect" && levelInProgress()) return;
+  // A level zone brushed mid-level is left alone, trigger and all.
+  if (tag == "levelSelect" && std::erase(ignoredZones_, &other) > 0) return;
 
   // The two tests are independent: a failing rule check still lets the
   // other run and the zone be switched off.

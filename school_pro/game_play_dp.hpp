@@ -3,6 +3,7 @@
 // trigger events by the volume's tag to the course manager, and handles the
 // level zones of the town itself.
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 
@@ -32,4 +33,6 @@ class gamePlayDP : public lw::Behaviour {
 
   levelSelect* levelNo = nullptr;
   std::string PrefName;
+  // Level zones entered mid-level: their exit is ignored too.
+  std::vector<const lw::Collider*> ignoredZones_;
 };

@@ -21,6 +21,7 @@
 #include "engine/vehicle/ground.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_factory.hpp"
+#include "engine/waypoint_follower.hpp"
 #include "props/traffic_signal.hpp"
 #include "school_pro/game_manager_dp.hpp"
 #include "school_pro/game_play_dp.hpp"
@@ -204,6 +205,22 @@ struct Course : Stored {
   bool panelOpen() const { return panelInfo->activeSelf() && panelInfo->localScale() == glm::vec3(1.f); }
 };
 
+// What a rule zone of this tag carries in the scene.
+void dress(lw::Scene& s, lw::GameObject& v) {
+  const std::string& tag = v.tag();
+  if (tag == "trafficLights") v.add<trafficSignal>();
+  if (tag == "stopSign") s.create("StopModel", &v);
+  if (tag == "zebraCrossing") {
+    s.create("CrossingModel", &v);
+    lw::GameObject& walkers = s.create("Walkers", &v);
+    for (int i = 0; i < 4; ++i) {
+      lw::GameObject& w = s.create("Walker" + std::to_string(i), &walkers);
+      w.add<lw::Animator>();
+      w.add<lw::WaypointFollower>().setEnabled(false);
+    }
+  }
+}
+
 // ---- level zones ------------------------------------------------------------
 
 enum class Outcome { Refused, Warning, Loads };
@@ -333,9 +350,11 @@ TEST(SchoolProRouterLevelZone, ReplayLoadsTheWarnedLevelNotALockedZoneTouchedLat
   });
   t.pass(*t.zones[1].volume);
   ASSERT_TRUE(t.warningPanel->activeSelf());
-  t.pass(*t.zones[3].volume);  // locked
+  t.enter(*t.zones[3].volume);  // locked
   ASSERT_EQ(gameManagerDP::levelNo(), 3);
+  ASSERT_TRUE(t.redWarnLoop->activeSelf());
 
+  // Replayed from inside the locked zone: the load carries the car out of it.
   t.mgr->call("loadCompletedLevel");
   t.f.seconds(3.0);
   EXPECT_TRUE(gameManagerDP::levelLoaded());
@@ -343,33 +362,44 @@ TEST(SchoolProRouterLevelZone, ReplayLoadsTheWarnedLevelNotALockedZoneTouchedLat
   EXPECT_TRUE(t.levelRoots->child(1).activeSelf());
   EXPECT_FALSE(t.levelRoots->child(3).activeSelf());
   EXPECT_FALSE(t.warningPanel->activeSelf());
+  // Its warnings were put out as it was left, not carried into the level.
+  EXPECT_FALSE(t.redWarnLoop->activeSelf());
+  expectVec(t.panelInfo->localScale(), kClosed);
+  EXPECT_FALSE(t.zones[3].triggerOn());
 }
 
 // ---- rule zones ---------------------------------------------------------------
 
 TEST(SchoolProRouterRules, EnteringShowsTheRuleInstruction) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"rightTurn", "Use right indicator to turn right."},
-      {"leftTurn", "Use left indicator to turn left."},
-      {"uTurn", "Now you can take uTurn"},
-      {"stopSign", "Stop vehicle completly when you see a stop sign."},
-      {"speedBump", "Slow down speed."},
-      {"schoolWait", "Wait for school bus."},
-      {"trafficLights", "When traffic lights green then you will go."},
-      {"speedLimit", "Do not go Above speed limit."},
+  struct Case {
+    const char* tag;
+    const char* text;
+    bool openAfterASecond;
   };
-  for (auto [tag, text] : cases) {
-    SCOPED_TRACE(tag);
+  const Case cases[] = {
+      {"rightTurn", "Use right indicator to turn right.", true},
+      {"leftTurn", "Use left indicator to turn left.", true},
+      {"uTurn", "Now you can take uTurn", true},
+      {"stopSign", "Stop vehicle completly when you see a stop sign.", false},  // closed by standing still
+      {"speedBump", "Slow down speed.", true},
+      {"schoolWait", "Wait for school bus.", true},
+      {"trafficLights", "When traffic lights green then you will go.", true},
+      {"speedLimit", "Do not go Above speed limit.", true},
+      {"zebraCrossing", "Wait for the people to cross.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
     Course t;
     lw::GameObject* v = nullptr;
     t.build([&](Course& co, lw::Scene& s) {
-      v = &co.volume(s, tag);
-      if (std::string(tag) == "trafficLights") v->add<trafficSignal>();
+      v = &co.volume(s, c.tag);
+      dress(s, *v);
     });
     t.enter(*v);
-    EXPECT_EQ(t.infoText->text, text);
+    EXPECT_EQ(t.infoText->text, c.text);
+    EXPECT_TRUE(t.panelInfo->activeSelf());
     t.f.seconds(1.0);
-    EXPECT_TRUE(t.panelOpen());
+    EXPECT_EQ(t.panelOpen(), c.openAfterASecond);
   }
 }
 
@@ -387,6 +417,7 @@ TEST(SchoolProRouterRules, LeavingJudgesOnceAndSwitchesTheZoneOff) {
       {"uTurn", lw::Indicator::Left, 30, 0},      {"uTurn", lw::Indicator::Off, 0, 50},
       {"stopSign", lw::Indicator::Off, 30, 0},    {"speedBump", lw::Indicator::Off, 30, 0},
       {"trafficLights", lw::Indicator::Off, 0, 50},  // red right after the signal starts
+      {"zebraCrossing", lw::Indicator::Off, 0, 50},  // left before the walkers are over
       {"schoolWait", lw::Indicator::Off, 0, 0},   {"speedLimit", lw::Indicator::Off, 0, 0},
       {"Untagged", lw::Indicator::Off, 0, 0},     {"someOtherTag", lw::Indicator::Off, 0, 0},
   };
@@ -396,8 +427,7 @@ TEST(SchoolProRouterRules, LeavingJudgesOnceAndSwitchesTheZoneOff) {
     lw::GameObject* v = nullptr;
     t.build([&](Course& co, lw::Scene& s) {
       v = &co.volume(s, c.tag);
-      if (std::string(c.tag) == "trafficLights") v->add<trafficSignal>();
-      if (std::string(c.tag) == "stopSign") s.create("StopModel", v);
+      dress(s, *v);
     });
     t.car->setIndicator(c.indicator);
     t.enter(*v);
@@ -438,7 +468,7 @@ TEST(SchoolProRouterRules, StopFlagStartsClearAtEachStopSign) {
     lw::GameObject* v = nullptr;
     t.build([&](Course& co, lw::Scene& s) {
       v = &co.volume(s, "stopSign");
-      s.create("StopModel", v);
+      dress(s, *v);
     });
     gameManagerDP::levelCheckBool() = true;  // a stop made at an earlier sign
     if (c.kmh > 0.f) {
@@ -454,12 +484,17 @@ TEST(SchoolProRouterRules, StopFlagStartsClearAtEachStopSign) {
   }
 }
 
-TEST(SchoolProRouterRules, LeavingASpeedLimitPutsTheOverlayOut) {
+TEST(SchoolProRouterRules, SpeedingInsideASpeedLimitLightsTheOverlayAndLeavingPutsItOut) {
   Course t;
   lw::GameObject* v = nullptr;
   t.build([&](Course& co, lw::Scene& s) { v = &co.volume(s, "speedLimit"); });
-  t.enter(*v);
-  t.redWarnLoop->setActive(true);  // lit by a speeding check
+  t.car->gameObject().setPosition(v->position() + glm::vec3(0.f, -0.4f, -3.5f));
+  t.f.frames(3);
+  EXPECT_FALSE(t.redWarnLoop->activeSelf());
+  t.car->holdSpeed(60.f);
+  t.f.seconds(0.2);  // still inside
+  EXPECT_TRUE(t.redWarnLoop->activeSelf());
+  t.car->holdSpeed(std::nullopt);
   t.leave();
   EXPECT_FALSE(t.redWarnLoop->activeSelf());
 }
@@ -718,9 +753,9 @@ TEST(PanelAnimations, GlideAndTutorialBars) {
   const glm::quat turned = obj->rotation();
   anims->positionObj(obj, target);
   target->setPosition({-50.f, 0.f, 0.f});  // read when the call was made
-  f.frames(30);
-  expectVec(obj->position(), {5.f, 2.f, -1.f}, 1e-3f);  // linear
-  f.frames(30);
+  f.frames(15);
+  expectVec(obj->position(), {2.5f, 1.f, -0.5f}, 1e-3f);  // linear
+  f.frames(45);
   expectVec(obj->position(), {10.f, 4.f, -2.f});
   EXPECT_EQ(obj->rotation(), turned);
 

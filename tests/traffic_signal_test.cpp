@@ -150,15 +150,17 @@ TEST(TrafficSignalLifecycle, SwitchedOffHoldsItsLightAndStartsOverAtRed) {
         t.signal->setEnabled(on);
     };
     setOn(false);
-    t.f.seconds(30.0);
-    EXPECT_EQ(t.light(), Light::Green);  // held, not cycling
+    t.f.seconds(14.0);  // a cycle left running would be red by now
+    EXPECT_EQ(t.light(), Light::Green);
     setOn(true);
     EXPECT_EQ(t.light(), Light::Red);
-    // One cycle only: a second one left running would turn it yellow early.
+    // One cycle only: the old one would turn it yellow 2 s in, or red again 9 s in.
     t.f.seconds(4.5);
     EXPECT_EQ(t.light(), Light::Red);
     t.f.seconds(1.0);
     EXPECT_EQ(t.light(), Light::Yellow);
+    t.f.seconds(4.5);
+    EXPECT_EQ(t.light(), Light::Green);
   }
 }
 

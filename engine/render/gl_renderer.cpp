@@ -99,7 +99,7 @@ in vec3 vLight;
 in vec3 vDynamic;
 uniform sampler2DShadow uStaticShadow;
 uniform sampler2DShadow uDynamicShadow;
-uniform float uDynamicOn;
+uniform vec4 uDynamicRect;  // where moving casters are, in map coordinates
 #endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
@@ -110,8 +110,8 @@ void main() {
 #if SHADOWS
   if (vSun.r + vSun.g + vSun.b > 0.0) {
     float s = texture(uStaticShadow, vLight);
-    vec2 d = abs(vDynamic.xy - 0.5);
-    if (uDynamicOn > 0.5 && max(d.x, d.y) < 0.5) s = min(s, texture(uDynamicShadow, vDynamic));
+    if (all(greaterThan(vDynamic.xy, uDynamicRect.xy)) && all(lessThan(vDynamic.xy, uDynamicRect.zw)))
+      s = min(s, texture(uDynamicShadow, vDynamic));
     col += vSun * s;
   }
 #else
@@ -405,9 +405,13 @@ struct GlRenderer::Impl {
 
   // An orthographic light view of radius `radius` round `centre`, its
   // centre on whole texels so moving it does not make edges crawl.
-  static void fitLight(ShadowMap& m, glm::vec3 sunDir, glm::vec3 centre, float radius) {
+  static glm::mat4 lightView(glm::vec3 sunDir) {
     const glm::vec3 lightUp = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 view = glm::lookAtLH(glm::vec3(0.f), sunDir, lightUp);
+    return glm::lookAtLH(glm::vec3(0.f), sunDir, lightUp);
+  }
+
+  static void fitLight(ShadowMap& m, glm::vec3 sunDir, glm::vec3 centre, float radius) {
+    const glm::mat4 view = lightView(sunDir);
     glm::vec3 c(view * glm::vec4(centre, 1.f));
     m.texel = 2.f * radius / static_cast<float>(m.size);
     c.x = std::floor(c.x / m.texel) * m.texel;
@@ -419,7 +423,9 @@ struct GlRenderer::Impl {
     m.viewProj = proj * view;
   }
 
-  void beginShadowPass(const ShadowMap& m) {
+  // Clears `rect` (texels: x, y, w, h; all of it when empty) and sets up
+  // depth-only drawing into the map.
+  void beginShadowPass(const ShadowMap& m, glm::ivec4 rect = glm::ivec4(0)) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glViewport(0, 0, m.size, m.size);
     glEnable(GL_DEPTH_TEST);
@@ -427,6 +433,10 @@ struct GlRenderer::Impl {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    if (rect.z > 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(rect.x, rect.y, rect.z, rect.w);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
@@ -700,7 +710,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   d.ensureShadowMap(d.staticMap, q.shadowMapSize);
   d.ensureShadowMap(d.dynamicMap, q.shadowMapSize / 2);
   const bool shadows = q.shadowMapSize > 0;
-  bool dynamicOn = false;
+  glm::vec4 dynamicRect(2.f, 2.f, -1.f, -1.f);  // empty: no lookups
   if (shadows) {
     Impl::StaticKey key;
     key.cell = glm::ivec3(glm::round(camPos / kStaticShadowCell));
@@ -722,14 +732,42 @@ void GlRenderer::render(Scene& scene, int width, int height) {
         ++d.stats.shadowDrawCalls;
       }
     }
-    d.fitLight(d.dynamicMap, sunDir, camPos + fwd * (kDynamicShadowRadius * 0.7f), kDynamicShadowRadius);
-    const Frustum lightFrustum(d.dynamicMap.viewProj);
+    // Moving casters near the view, and their footprint seen from the sun:
+    // their shadows fall inside it, so only that part of the map is drawn,
+    // cleared and looked up.
+    const glm::vec3 focus = camPos + fwd * (kDynamicShadowRadius * 0.7f);
+    const glm::mat4 lv = d.lightView(sunDir);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    std::vector<const DrawItem*> casters;
     for (const DrawItem& it : d.items) {
-      if (!it.shadows || it.color.a < 0.5f || !lightFrustum.sphere(it.centre, it.radius)) continue;
-      if (!dynamicOn) d.beginShadowPass(d.dynamicMap);
-      dynamicOn = true;
-      d.draw(d.depth, *it.mesh, it.model);
-      ++d.stats.shadowDrawCalls;
+      if (!it.shadows || it.color.a < 0.5f) continue;
+      if (glm::distance(it.centre, focus) > kDynamicShadowRadius + it.radius) continue;
+      const glm::vec2 c(lv * glm::vec4(it.centre, 1.f));
+      lo = glm::min(lo, c - it.radius);
+      hi = glm::max(hi, c + it.radius);
+      casters.push_back(&it);
+    }
+    if (!casters.empty()) {
+      const glm::mat4 toWorld = glm::inverse(lv);
+      const float depth = (lv * glm::vec4(focus, 1.f)).z;
+      d.fitLight(d.dynamicMap, sunDir, glm::vec3(toWorld * glm::vec4((lo + hi) * 0.5f, depth, 1.f)),
+                 kDynamicShadowRadius);
+      // The footprint in map coordinates, a texel of margin round it.
+      const glm::mat4 toMap = d.dynamicMap.viewProj * toWorld;
+      const glm::vec2 a = glm::vec2(toMap * glm::vec4(lo, depth, 1.f)) * 0.5f + 0.5f;
+      const glm::vec2 b = glm::vec2(toMap * glm::vec4(hi, depth, 1.f)) * 0.5f + 0.5f;
+      const glm::vec2 margin(2.f / static_cast<float>(d.dynamicMap.size));
+      dynamicRect = glm::vec4(glm::clamp(glm::min(a, b) - margin, 0.f, 1.f), glm::clamp(glm::max(a, b) + margin, 0.f, 1.f));
+      const float n = static_cast<float>(d.dynamicMap.size);
+      const glm::ivec4 texels(static_cast<int>(dynamicRect.x * n), static_cast<int>(dynamicRect.y * n),
+                              static_cast<int>(std::ceil((dynamicRect.z - dynamicRect.x) * n)) + 1,
+                              static_cast<int>(std::ceil((dynamicRect.w - dynamicRect.y) * n)) + 1);
+      d.beginShadowPass(d.dynamicMap, texels);
+      for (const DrawItem* it : casters) {
+        d.draw(d.depth, *it->mesh, it->model);
+        ++d.stats.shadowDrawCalls;
+      }
+      glDisable(GL_SCISSOR_TEST);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
@@ -760,7 +798,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     glUniformMatrix4fv(L.loc("uStaticViewProj"), 1, GL_FALSE, glm::value_ptr(d.staticMap.viewProj));
     glUniformMatrix4fv(L.loc("uDynamicViewProj"), 1, GL_FALSE, glm::value_ptr(d.dynamicMap.viewProj));
     glUniform2f(L.loc("uNormalOffset"), d.staticMap.texel * 1.5f, d.dynamicMap.texel * 1.5f);
-    glUniform1f(L.loc("uDynamicOn"), dynamicOn ? 1.f : 0.f);
+    glUniform4fv(L.loc("uDynamicRect"), 1, glm::value_ptr(dynamicRect));
     glUniform1i(L.loc("uStaticShadow"), 0);
     glUniform1i(L.loc("uDynamicShadow"), 1);
     glActiveTexture(GL_TEXTURE1);
