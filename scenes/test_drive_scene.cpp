@@ -153,7 +153,7 @@ void build(lw::Scene& s) {
       v.gameObject().add<TestDriveProbe>();
       mgr.player = &v;
     } else {
-      v.gameObject().setLocalPosition({6.5f, 1.f, -40.f + 8.f * static_cast<float>(i)});
+      v.gameObject().setLocalPosition({9.f, 1.f, -40.f + 8.f * static_cast<float>(i)});
     }
     mgr.cars.push_back(&v);
   }

@@ -42,10 +42,10 @@
 #include <string_view>
 
 #include "engine/actions.hpp"
+#include "engine/object.hpp"
 
 namespace lw {
 class Behaviour;
-class GameObject;
 class Scene;
 }  // namespace lw
 
@@ -83,7 +83,8 @@ class UiLayout {
 // Appends a binding of `action` on `component` to the button (or, for a
 // slider, its change) of the first object in the scene named `object` (or
 // path "A/B"). A missing object, control or action, or an argument the
-// action does not take, is a ContentError.
+// action does not take, is a ContentError. Call it as ::bind, so that
+// argument-dependent lookup does not pick std::bind.
 void bind(lw::Scene& scene, std::string_view object, lw::Behaviour& component, const std::string& action,
           const lw::ActionArg& arg = {});
 

@@ -52,7 +52,8 @@ class ScriptRun : public ::testing::Test {
 };
 
 TEST_F(ScriptRun, BuiltinCommandsAndTrace) {
-  Outcome r = lanewise(data() + " --script '" + std::string(LANEWISE_SCRIPT_DIR) + "/runner_basic.lws'");
+  Outcome r =
+      lanewise(data() + " --scene RunnerTest --script '" + std::string(LANEWISE_SCRIPT_DIR) + "/runner_basic.lws'");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const char* expected[] = {
       "0.000 scene RunnerTest\n",
@@ -83,8 +84,8 @@ TEST_F(ScriptRun, BuiltinCommandsAndTrace) {
 
 TEST_F(ScriptRun, IdenticalInputsGiveIdenticalTraces) {
   const std::string s = script("a.lws", "press Add 1\nwait 2.5\nget text status\ncall Load RunnerTest2\nwait 0.1\n");
-  Outcome a = lanewise("--data-dir '" + (dir.path / "d1").string() + "' --script " + s);
-  Outcome b = lanewise("--data-dir '" + (dir.path / "d2").string() + "' --script " + s);
+  Outcome a = lanewise("--data-dir '" + (dir.path / "d1").string() + "' --scene RunnerTest --script " + s);
+  Outcome b = lanewise("--data-dir '" + (dir.path / "d2").string() + "' --scene RunnerTest --script " + s);
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
   EXPECT_TRUE(a.has("2.533 scene RunnerTest2\n")) << a.out;
@@ -107,7 +108,7 @@ TEST_F(ScriptRun, ExitStatuses) {
       {"expect scene\n", 2, "line 1"},
   };
   for (const Case& c : cases) {
-    Outcome r = lanewise(data() + " --script " + script("c.lws", c.text));
+    Outcome r = lanewise(data() + " --scene RunnerTest --script " + script("c.lws", c.text));
     EXPECT_EQ(r.status, c.status) << c.text << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.text << r.err;
   }
@@ -121,10 +122,11 @@ TEST_F(ScriptRun, SyntaxErrorsStopBeforeAnythingRuns) {
 }
 
 TEST_F(ScriptRun, InteractiveOnStandardInput) {
-  Outcome r = lanewise(data() + " --script -", "get scene\npress Add 1\nexpect text counter \"1\"\nget text counter\nquit\n");
+  Outcome r = lanewise(data() + " --scene RunnerTest --script -",
+                       "get scene\npress Add 1\nexpect text counter \"1\"\nget text counter\nquit\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.has("= scene RunnerTest\n") && r.has("= text counter \"1\"\n")) << r.out;
-  Outcome bad = lanewise(data() + " --script -", "get scene\nnope\nget scene\n");
+  Outcome bad = lanewise(data() + " --scene RunnerTest --script -", "get scene\nnope\nget scene\n");
   EXPECT_EQ(bad.status, 2);
   EXPECT_TRUE(bad.has("= scene RunnerTest\n"));
 }
@@ -159,7 +161,8 @@ TEST_F(ScriptRun, CorruptStoreIsKeptAsideAndTheGameStarts) {
 }
 
 TEST_F(ScriptRun, TraceLogEchoesTheDiagnosticLog) {
-  Outcome r = lanewise(data() + " --trace-log --script " + script("l.lws", "call Fail\nwait 0.1\n"));
+  Outcome r =
+      lanewise(data() + " --scene RunnerTest --trace-log --script " + script("l.lws", "call Fail\nwait 0.1\n"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.has(" log error in Fail: deliberate failure")) << r.out;
 }
@@ -198,7 +201,7 @@ TEST_F(ScriptRun, DrivingCommandErrors) {
     EXPECT_EQ(r.status, c.status) << c.text << r.err;
   }
   // Scenes without a player vehicle cannot be driven.
-  EXPECT_EQ(lanewise(data() + " --script " + script("n.lws", "get speed\n")).status, 1);
+  EXPECT_EQ(lanewise(data() + " --scene RunnerTest --script " + script("n.lws", "get speed\n")).status, 1);
 }
 
 }  // namespace

@@ -368,9 +368,11 @@ struct WindowApp::Impl {
   std::string statsText() const {
     const RenderStats& s = const_cast<FramePainter&>(painter).renderer().stats();
     char buf[256];
-    std::snprintf(buf, sizeof buf, "frame %.2f ms (%.0f fps)\ndraw calls %d, shadow %d, batches %d, triangles %d\n3D %dx%d, quality %d",
+    std::snprintf(buf, sizeof buf,
+                  "frame %.2f ms (%.0f fps)\ndraw calls %d, shadow %d, batches %d, triangles %d\n"
+                  "3D %dx%d, quality %d, static shadows drawn %d times",
                   lastFrameMs, lastFrameMs > 0 ? 1000.0 / lastFrameMs : 0.0, s.drawCalls, s.shadowDrawCalls, s.batches,
-                  s.triangles, s.width, s.height, rt.device().qualityLevel());
+                  s.triangles, s.width, s.height, rt.device().qualityLevel(), s.staticShadowRedraws);
     return buf;
   }
 

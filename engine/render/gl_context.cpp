@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace lw {
 
 namespace {
@@ -21,23 +25,39 @@ bool initVideo(bool preferOffscreen) {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+// The GL driver keeps allocations until the process ends; the leak checker
+// ignores what this thread allocates while a context is open.
+void ignoreLeaks(bool on) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (on)
+    __lsan_disable();
+  else
+    __lsan_enable();
+#else
+  (void)on;
+#endif
+}
+
 }  // namespace
 
 GlContext::~GlContext() { close(); }
 
 bool GlContext::open(const GlContextOptions& o) {
   close();
+  ignoreLeaks(true);
+  videoInit_ = true;
   if (!initVideo(o.hidden)) {
     error_ = std::string("no video device: ") + SDL_GetError();
+    videoInit_ = false;
+    ignoreLeaks(false);
     return false;
   }
-  videoInit_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (o.resizable && !o.hidden) flags |= SDL_WINDOW_RESIZABLE;
@@ -70,7 +90,10 @@ void GlContext::close() {
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(win(window_));
   window_ = nullptr;
-  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoInit_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ignoreLeaks(false);
+  }
   videoInit_ = false;
   fullscreen_ = false;
 }

@@ -59,7 +59,6 @@ uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 out vec3 vBase;
 out vec3 vSun;
-out vec3 vView;
 #if SHADOWS
 uniform mat4 uDynamicViewProj;
 uniform vec2 uNormalOffset;  // static map, moving-caster map
@@ -78,7 +77,6 @@ void main() {
   float spec = uSpecular * pow(max(dot(n, h), 0.0), 24.0) * step(0.001, ndl);
   vBase = mix(c * uAmbient * hemi, c, uUnlit) + aEmissive + uEmissive;
   vSun = (c * ndl + vec3(spec)) * uSunColor * (1.0 - uUnlit);
-  vView = v;
 #if SHADOWS
   vLight = (uStaticViewProj * vec4(world.xyz + n * uNormalOffset.x, 1.0)).xyz * 0.5 + 0.5;
   vDynamic = (uDynamicViewProj * vec4(world.xyz + n * uNormalOffset.y, 1.0)).xyz * 0.5 + 0.5;
@@ -93,7 +91,6 @@ void main() {
 const char* kLitFragment = R"(
 in vec3 vBase;
 in vec3 vSun;
-in vec3 vView;
 #if SHADOWS
 in vec3 vLight;
 in vec3 vDynamic;
@@ -117,7 +114,8 @@ void main() {
 #else
   col += vSun;
 #endif
-  float f = clamp((length(vView) - uFog.x) * uFog.y, 0.0, 1.0);
+  // Fog by view depth, which the rasteriser already has.
+  float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(col, uFogColor, f), uAlpha);
 }
 )";
@@ -385,7 +383,9 @@ struct GlRenderer::Impl {
     if (size <= 0) return;
     glGenTextures(1, &m.tex);
     glBindTexture(GL_TEXTURE_2D, m.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits are plenty over the short depth range below, and halve the
+    // memory a software rasteriser walks through.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Outside the map is lit.
@@ -416,10 +416,10 @@ struct GlRenderer::Impl {
     m.texel = 2.f * radius / static_cast<float>(m.size);
     c.x = std::floor(c.x / m.texel) * m.texel;
     c.y = std::floor(c.y / m.texel) * m.texel;
-    // Deep enough behind for tall casters, and far enough ahead that no
-    // receiver falls past the far plane.
+    // Deep enough behind for tall casters, and ahead for receivers well
+    // below the centre.
     const glm::mat4 proj =
-        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - 150.f, c.z + radius + 600.f);
+        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - 120.f, c.z + radius + 100.f);
     m.viewProj = proj * view;
   }
 
@@ -648,6 +648,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   RenderSceneState& state = scene.system<RenderSceneState>();
   d.syncBatches(state, scene);
   d.stats.batches = static_cast<int>(d.batches.size());
+  d.stats.staticShadowRedraws = d.staticRenders;
 
   Camera* cam = Camera::main(scene);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -721,7 +722,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     if (!d.staticValid || !(key == d.staticKey)) {
       d.staticKey = key;
       d.staticValid = true;
-      ++d.staticRenders;
+      d.stats.staticShadowRedraws = ++d.staticRenders;
       d.fitLight(d.staticMap, sunDir, glm::vec3(key.cell) * kStaticShadowCell, kStaticShadowRadius);
       d.beginShadowPass(d.staticMap);
       const Frustum lightFrustum(d.staticMap.viewProj);

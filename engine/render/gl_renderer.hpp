@@ -16,6 +16,7 @@ struct RenderStats {
   int triangles = 0;
   int batches = 0;
   int shadowDrawCalls = 0;
+  int staticShadowRedraws = 0;  // since init: the cached static shadows were redrawn
   int width = 0, height = 0;  // of the 3D pass, after resolution scaling
 };
 

@@ -1,5 +1,8 @@
 #include "engine/render/ui_renderer.hpp"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -475,6 +478,7 @@ bool drawSceneWith(ImDrawList* dl, const Fonts& fonts, Scene& scene, int width, 
 
 struct UiRenderer::Impl {
   ImGuiContext* ctx = nullptr;
+  GLuint fontTexture = 0;
   Fonts fonts;
   int width = 1280;
   int height = 720;
@@ -593,6 +597,27 @@ bool UiRenderer::init() {
     ImGui::SetCurrentContext(previous);
     return false;
   }
+  // The glyphs need one channel: keep them in a single-channel texture that
+  // reads as white with alpha, and free the atlas pixels on the CPU side.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  GLint previousTexture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+  glGenTextures(1, &impl_->fontTexture);
+  glBindTexture(GL_TEXTURE_2D, impl_->fontTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(impl_->fontTexture)));
+  io.Fonts->ClearTexData();
   return true;
 }
 
@@ -601,6 +626,8 @@ void UiRenderer::shutdown() {
   ImGui::SetCurrentContext(impl_->ctx);
   setPictureFonts({}, {});
   ImGui_ImplOpenGL3_Shutdown();
+  if (impl_->fontTexture) glDeleteTextures(1, &impl_->fontTexture);
+  impl_->fontTexture = 0;
   ImGui::DestroyContext(impl_->ctx);
   impl_->ctx = nullptr;
   impl_->fonts = Fonts{};

@@ -1,0 +1,66 @@
+#pragma once
+// "School_Pro": the advanced driving-school course. The town, the four
+// player cars, the level zones of the town, and eleven levels built from
+// assets/school_pro.json, each a route along the lanes of the road grid with
+// rule zones placed by distance along it; the HUD comes from the same file.
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "scenes/town_builder.hpp"
+
+namespace lw {
+class Scene;
+class SceneRegistry;
+}  // namespace lw
+
+// One rule zone of a level, as placed in the world. Zones are boxes aligned
+// with the roads.
+struct SchoolProZone {
+  std::string tag;
+  int junction = -1;         // route point the zone belongs to, or -1
+  float from = 0.f;          // distances along the route's centre line
+  float to = 0.f;
+  glm::vec3 centre{0.f};     // on the ground
+  glm::vec2 size{0.f};       // extents along x and z
+  glm::vec3 heading{0.f, 0.f, 1.f};  // the way the route runs through it
+  float at = 0.f;            // the point the zone is about (a stop line, a bump)
+};
+
+struct SchoolProLevel {
+  std::string name;
+  std::string teaches;           // the rule tag this level is about
+  std::vector<glm::vec2> route;  // (x, z) points on road centre lines
+  float length = 0.f;            // along the centre line
+  glm::vec2 levelZone{0.f};      // where its zone stands in the town
+  std::vector<SchoolProZone> zones;  // in route order, the finish last
+};
+
+struct SchoolProCourse {
+  glm::vec2 spawn{0.f};  // where the car stands in the town, (x, z)
+  float spawnYaw = 0.f;  // degrees, 0 faces +z
+  std::vector<SchoolProLevel> levels;
+  std::string hud;  // the HUD screen description (UI layout JSON)
+};
+
+// Reads and checks the course against the town's roads. Bad data is an
+// lw::ContentError naming the file, the place in it and the fault.
+SchoolProCourse parseSchoolPro(const std::string& text, const std::string& fileName, const TownLayout& town);
+SchoolProCourse loadSchoolPro(const std::filesystem::path& file, const TownLayout& town);
+
+// A point of a level's route `s` metres along its centre line, moved
+// `lateral` metres to the right of the way it runs (the lane is at the
+// town's lane offset).
+struct RoutePose {
+  glm::vec3 position{0.f};
+  glm::vec3 heading{0.f, 0.f, 1.f};
+};
+RoutePose routePose(const SchoolProLevel& level, float s, float lateral);
+// Where a car starts the level: on the lane at the start, facing along it.
+RoutePose levelStart(const SchoolProLevel& level, float laneOffset);
+
+inline constexpr int kSchoolProBuildIndex = 9;
+
+void buildSchoolPro(lw::Scene& scene);
+void registerSchoolProScene(lw::SceneRegistry& registry, int buildIndex = kSchoolProBuildIndex);

@@ -1,0 +1,66 @@
+// Tests that need an OpenGL context (Mesa's software renderer headless).
+// The driver keeps allocations past exit, so these run without leak checks.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderable.hpp"
+#include "engine/render/screenshot.hpp"
+#include "tests/test_support.hpp"
+
+namespace {
+
+// With a GL context: draws a small scene and reads pixels back.
+struct GlFixture : ::testing::Test {
+  test::SceneFixture f;
+  lw::OffscreenRenderer r;
+  void SetUp() override {
+    f.start([](lw::Scene& s) {
+      auto& env = s.system<lw::Environment>();
+      env.skyTop = env.skyHorizon = env.fogColor = {0.f, 0.f, 1.f};
+      auto& box = s.create("Box");
+      box.setPosition({0, 0, 5});
+      auto& m = box.add<lw::MeshRenderer>();
+      m.size = {2, 2, 2};
+      m.material.color = {1, 0, 0, 1};
+      m.material.unlit = true;
+      auto& cam = s.create("Camera");
+      cam.add<lw::Camera>();
+    });
+    if (!r.open(f.rt, 64, 48)) GTEST_SKIP() << "no OpenGL 3.3 context here: " << r.error();
+  }
+  std::array<int, 3> pixel(const std::vector<std::uint8_t>& px, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+};
+
+TEST_F(GlFixture, DrawsTheCameraViewAtEveryQuality) {
+  for (int q : {0, 1, 2}) {
+    f.rt.device().setQualityLevel(q);
+    f.frames(2);
+    r.draw(f.rt);
+    const auto px = lw::readFramebuffer(64, 48);
+    const auto centre = pixel(px, 32, 24);
+    EXPECT_GT(centre[0], 200) << "quality " << q;
+    EXPECT_LT(centre[2], 60) << "quality " << q;
+    const auto corner = pixel(px, 2, 45);
+    EXPECT_GT(corner[2], 150) << "sky at quality " << q;
+    EXPECT_LT(corner[0], 60) << "sky at quality " << q;
+  }
+}
+
+TEST_F(GlFixture, CapturesToAFile) {
+  test::TempDir dir;
+  const std::string file = (dir.path / "frame.png").string();
+  ASSERT_TRUE(r.capture(f.rt, file));
+  int w = 0, h = 0, n = 0;
+  ASSERT_TRUE(stbi_info(file.c_str(), &w, &h, &n));
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
+}
+
+}  // namespace
