@@ -117,7 +117,20 @@ int runWindow(lw::Runtime& rt, const Options& opt, const std::string& first, std
 
 }  // namespace
 
+int runGame(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  // A content file that does not hold what a scene needs stops the game
+  // with the file, the place in it and the fault.
+  try {
+    return runGame(argc, argv);
+  } catch (const lw::ContentError& e) {
+    std::cerr << "lanewise: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int runGame(int argc, char** argv) {
   Options opt;
   opt.dataDir = defaultDataDir();
   CLI::App app{"Lanewise: a driving-school and parking game"};

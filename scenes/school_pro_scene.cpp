@@ -557,8 +557,9 @@ void addTri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n, glm
   m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
 }
 
-// Flat drawing on a sign face: face space has x right, y up and the face
-// looking along +z; each shape lies a little in front of the one before.
+// Flat drawing on a sign face: face space has x right and y up as a viewer
+// in front of it sees them, and the face looks along the frame's +z; each
+// shape lies a little in front of the one before.
 class Face {
  public:
   Face(MeshData& m, glm::mat4 frame) : m_(m), frame_(frame), normal_(glm::normalize(glm::vec3(frame * glm::vec4(0, 0, 1, 0)))) {}
@@ -599,7 +600,9 @@ class Face {
 
  private:
   static constexpr float kLayer = 0.004f;
-  glm::vec3 at(glm::vec2 p) const { return glm::vec3(frame_ * glm::vec4(p.x, p.y, z_, 1.f)); }
+  // Seen from in front, along -z, the face's +x is on the viewer's right:
+  // local -x.
+  glm::vec3 at(glm::vec2 p) const { return glm::vec3(frame_ * glm::vec4(-p.x, p.y, z_, 1.f)); }
 
   void glyph(char ch, glm::vec2 c, float w, float h, glm::vec3 col) {
     const float t = 0.16f * h;
@@ -731,6 +734,12 @@ void signPost(MeshData& m, glm::vec3 base, glm::vec3 facing, Sign sign, float si
   signFace(face, sign, size);
 }
 
+// Lettering painted on the road, read by drivers going along `dir`.
+Face word(MeshData& m, glm::vec3 at, glm::vec3 dir) {
+  return Face(m, glm::rotate(glm::rotate(glm::translate(glm::mat4(1.f), at + kUp * 0.02f), glm::radians(yawOf(-dir)), kUp),
+                             -kPi * 0.5f, glm::vec3(1, 0, 0)));
+}
+
 void groundQuad(MeshData& m, glm::vec3 centre, glm::vec3 along, float length, float width, glm::vec3 colour,
                 float lift = 0.025f) {
   const glm::vec3 a = along * (length * 0.5f), b = rightOf(along) * (width * 0.5f), c = centre + kUp * lift;
@@ -858,7 +867,6 @@ class CourseCameraRig : public lw::Behaviour {
       if (!following_) follow->snap();
       glm::vec3 pos = follow->gameObject().position();
       glm::quat rot = follow->gameObject().rotation();
-      intro_ += time().unscaledDeltaTime;
       if (intro_ < introSeconds) {
         const float k = std::clamp(intro_ / introSeconds - 0.25f, 0.f, 1.f) / 0.75f;
         const float e = k * k * (3.f - 2.f * k);
@@ -870,6 +878,7 @@ class CourseCameraRig : public lw::Behaviour {
       gameObject().setRotation(rot);
     }
     following_ = live;
+    intro_ += time().unscaledDeltaTime;
     if (camera) {
       auto& env = scene().system<lw::Environment>();
       env.fogEnd = std::min(kFogEnd, camera->farClip * 0.95f);
@@ -1057,9 +1066,7 @@ class LevelBuilder {
     signPost(m, onPavement(z.to + 0.4f), -d, Sign::Stop, 0.95f);
     stopLine(m, z.to);
     const RoutePose p = at(z.to - 3.f, c_.lane());
-    Face word(m, glm::rotate(glm::rotate(glm::translate(glm::mat4(1.f), p.position + kUp * 0.02f), glm::radians(yawOf(d)), kUp),
-                            -kPi * 0.5f, glm::vec3(1, 0, 0)));
-    word.text("STOP", {0.f, 0.f}, 1.6f, kWhite);
+    word(m, p.position, d).text("STOP", {0.f, 0.f}, 1.6f, kWhite);
     worldMesh(c_.s, "signs", v, std::move(m));
   }
 
@@ -1117,9 +1124,7 @@ class LevelBuilder {
     signPost(m, onPavement(z.from + 0.5f), -z.heading, Sign::Speed50, 1.f);
     signPost(m, onPavement(z.to - 0.5f), -z.heading, Sign::EndLimit, 0.9f);
     const RoutePose p = at(z.from + 4.f, c_.lane());
-    Face word(m, glm::rotate(glm::rotate(glm::translate(glm::mat4(1.f), p.position + kUp * 0.02f), glm::radians(yawOf(p.heading)), kUp),
-                            -kPi * 0.5f, glm::vec3(1, 0, 0)));
-    word.text("50", {0.f, 0.f}, 2.0f, kWhite);
+    word(m, p.position, p.heading).text("50", {0.f, 0.f}, 2.0f, kWhite);
     worldMesh(c_.s, "signs", v, std::move(m));
   }
 
@@ -1352,7 +1357,7 @@ MeshData levelBoard(int level, const std::string& rule, glm::vec3 along, float h
 MeshData levelGantry(glm::vec3 across, float halfRoad, float height) {
   MeshData m;
   for (float side : {-1.f, 1.f}) cylPart(m, glm::mat4(1.f), across * (side * (halfRoad + 1.2f)) + glm::vec3(0, 0.15f, 0), 0.28f, height + 1.1f, kPostGrey);
-  boxPart(m, placed(glm::vec3(0.f, height + 1.05f, 0.f), yawOf(across) - 90.f), glm::vec3(0.f),
+  boxPart(m, placed(glm::vec3(0.f, height + 1.05f, 0.f), yawOf(across)), glm::vec3(0.f),
           {0.22f, 0.3f, 2.f * (halfRoad + 1.2f)}, kPostGrey);
   return m;
 }
@@ -1598,6 +1603,7 @@ void buildSchoolPro(lw::Scene& s) {
   hud.musicIcon = &ui.require<lw::UiImage>("musicIcon");
   hud.controlIcon = &ui.require<lw::UiImage>("controlIcon");
   hud.speedText = &ui.require<lw::UiText>("speedText");
+  hud.squashPanels = {mgr.panelInfo, mgr.warning, mgr.progressPage};
 
   lw::Behaviour* m = &mgr;
   lw::Behaviour* h = &hud;

@@ -438,8 +438,8 @@ struct Rng {
 // Palette.
 const glm::vec3 kAsphalt{0.27f, 0.28f, 0.31f};
 const glm::vec3 kMarking{0.95f, 0.95f, 0.9f};
-const glm::vec3 kKerbStone{0.66f, 0.66f, 0.64f};
-const glm::vec3 kPavement{0.79f, 0.77f, 0.73f};
+const glm::vec3 kKerbStone{0.64f, 0.64f, 0.62f};
+const glm::vec3 kPavement{0.76f, 0.74f, 0.7f};
 const glm::vec3 kPlaza{0.74f, 0.71f, 0.66f};
 const glm::vec3 kPath{0.86f, 0.78f, 0.6f};
 const glm::vec3 kGlass{0.45f, 0.6f, 0.74f};
@@ -481,7 +481,7 @@ const std::array<glm::vec3, 8> kCarPaints = {{{0.93f, 0.93f, 0.92f},
                                               {0.2f, 0.52f, 0.36f},
                                               {0.55f, 0.75f, 0.88f}}};
 const std::array<glm::vec3, 4> kFlowers = {
-    {{0.92f, 0.3f, 0.3f}, {0.98f, 0.82f, 0.25f}, {0.9f, 0.5f, 0.75f}, {0.96f, 0.96f, 0.94f}}};
+    {{0.92f, 0.3f, 0.3f}, {0.98f, 0.82f, 0.25f}, {0.9f, 0.5f, 0.75f}, {0.62f, 0.45f, 0.85f}}};
 
 glm::mat4 at(glm::vec3 p) { return glm::translate(glm::mat4(1.f), p); }
 glm::mat4 placed(glm::vec3 p, float yawRad, glm::vec3 scale) {
@@ -527,38 +527,16 @@ void triangle(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outw
   m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
 }
 
-// A cone along +Y with its base at the origin.
-MeshData makeCone(float diameter, float height, int segments) {
+// A cone along +Y, unit diameter and height, base closed, at the origin.
+MeshData coneMesh(int segments) {
   MeshData m;
-  const float r = diameter * 0.5f;
+  const glm::vec3 top{0.f, 1.f, 0.f};
   for (int i = 0; i < segments; ++i) {
     const float a0 = 2.f * kPi * static_cast<float>(i) / static_cast<float>(segments);
     const float a1 = 2.f * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
-    const glm::vec3 p0{std::cos(a0) * r, 0.f, std::sin(a0) * r}, p1{std::cos(a1) * r, 0.f, std::sin(a1) * r};
-    const glm::vec3 top{0.f, height, 0.f};
-    glm::vec3 n = glm::normalize(glm::cross(top - p0, p1 - p0));
-    const glm::vec3 mid = (p0 + p1) * 0.5f;
-    if (glm::dot(n, mid) < 0.f) n = -n;
-    const auto base = static_cast<std::uint32_t>(m.vertices.size());
-    m.vertices.push_back({p0, n, glm::vec3(1.f)});
-    m.vertices.push_back({p1, n, glm::vec3(1.f)});
-    m.vertices.push_back({top, n, glm::vec3(1.f)});
-    if (glm::dot(glm::cross(p1 - p0, top - p0), n) > 0.f)
-      m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
-    else
-      m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
-  }
-  return m;
-}
-
-// A cone with its base closed; `segments` round.
-MeshData closedCone(int segments) {
-  MeshData m = makeCone(1.f, 1.f, segments);
-  for (int i = 0; i < segments; ++i) {
-    const float a0 = 2.f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-    const float a1 = 2.f * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
-    triangle(m, {0, 0, 0}, {std::cos(a0) * 0.5f, 0, std::sin(a0) * 0.5f}, {std::cos(a1) * 0.5f, 0, std::sin(a1) * 0.5f},
-             -kUp, glm::vec3(1.f));
+    const glm::vec3 p0{std::cos(a0) * 0.5f, 0.f, std::sin(a0) * 0.5f}, p1{std::cos(a1) * 0.5f, 0.f, std::sin(a1) * 0.5f};
+    triangle(m, p0, p1, top, p0 + p1, glm::vec3(1.f));
+    triangle(m, glm::vec3(0.f), p0, p1, -kUp, glm::vec3(1.f));
   }
   return m;
 }
@@ -607,8 +585,8 @@ struct Units {
   MeshData pole = tube(6);
   MeshData crown = icosahedron();
   MeshData ball = faceted(lw::mesh::sphere(1.f, 6, 4));
-  MeshData cone = closedCone(6);
-  MeshData smallCone = closedCone(5);
+  MeshData cone = coneMesh(6);
+  MeshData smallCone = coneMesh(5);
   std::array<MeshData, 5> carParts = {lw::partMesh(lw::PartMesh::Box), lw::mesh::cylinder(1.f, 1.f, 6),
                                       lw::partMesh(lw::PartMesh::Sphere), lw::partMesh(lw::PartMesh::Cabin),
                                       lw::partMesh(lw::PartMesh::CabinGlass)};
@@ -1445,7 +1423,7 @@ class Town {
   // Cars against the kerb, facing the way the traffic beside them goes.
   void parking() {
     const std::array<glm::vec3, 4> bodies = {
-        {{1.70f, 1.40f, 3.8f}, {1.76f, 1.45f, 4.4f}, {1.74f, 1.72f, 4.6f}, {1.72f, 1.3f, 4.2f}}};
+        {{1.68f, 1.40f, 3.8f}, {1.72f, 1.45f, 4.4f}, {1.72f, 1.72f, 4.6f}, {1.7f, 1.3f, 4.2f}}};
     const float hw = spec_.halfRoad();
     for (const ParkingSpec& p : spec_.parking) {
       Rng rng(p.seed * 2654435761u + 11u);
@@ -1461,7 +1439,7 @@ class Town {
         const float centreS = s + body.z * 0.5f;
         s += body.z + rng.range(1.f, 2.2f);
         if (rng.chance(0.18f)) continue;
-        const float lateral = lateralSign * (hw - 0.18f - body.x * 0.5f);
+        const float lateral = lateralSign * (hw - 0.12f - body.x * 0.5f);
         lw::VehicleLook look;
         look.body = body;
         look.color = rng.pick(kCarPaints);

@@ -30,6 +30,7 @@ lw::VehicleController* SchoolProHud::vehicle() const {
 
 void SchoolProHud::update() {
   showControls();
+  hideSquashedTexts();
   feedInput(time().unscaledDeltaTime);
   blink();
   const lw::VehicleController* v = vehicle();
@@ -113,6 +114,22 @@ void SchoolProHud::blink() {
   }
 }
 
+void SchoolProHud::hideSquashedTexts() {
+  for (lw::GameObject* panel : squashPanels) {
+    if (!panel) continue;
+    const glm::vec3 sc = panel->localScale();
+    const bool open = std::abs(sc.x) > 0.02f && std::abs(sc.y) > 0.02f;
+    struct Walk {
+      bool on;
+      void operator()(lw::GameObject& o) const {
+        if (auto* t = o.get<lw::UiText>(); t && t->enabled() != on) t->setEnabled(on);
+        for (lw::GameObject* c : o.children()) (*this)(*c);
+      }
+    };
+    Walk{open}(*panel);
+  }
+}
+
 void SchoolProHud::releaseInput() {
   lw::DriveInputState& in = lw::VehicleController::playerInput();
   in.pedalGas = in.pedalBrake = in.buttonLeft = in.buttonRight = false;
@@ -160,6 +177,7 @@ void SchoolProHud::remap(const lw::ObjectRemap& m) {
   for (lw::UiRect** r : {&wheelMarker, &joystickBase, &joystickKnob}) *r = m.component(*r);
   for (lw::GameObject** o : {&buttonsGroup, &tiltGroup, &wheelGroup, &joystickGroup, &pedalsGroup, &engineGlow, &startButton})
     *o = m(*o);
+  for (lw::GameObject*& o : squashPanels) o = m(o);
   musicIcon = m.component(musicIcon);
   controlIcon = m.component(controlIcon);
   speedText = m.component(speedText);

@@ -6,6 +6,7 @@
 // their small operations. FadeOverlay and PulseOverlay animate full-screen
 // images while they are shown.
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 
@@ -54,6 +55,9 @@ class SchoolProHud : public lw::Behaviour {
   lw::UiImage* musicIcon = nullptr;
   lw::UiImage* controlIcon = nullptr;
   lw::UiText* speedText = nullptr;
+  // Panels that close by squashing to zero size: their texts are hidden
+  // while squashed, as a zero-wide box would not hold them.
+  std::vector<lw::GameObject*> squashPanels;
 
   void update() override;
   void onDisable() override;
@@ -71,6 +75,7 @@ class SchoolProHud : public lw::Behaviour {
   void feedInput(float dt);
   void blink();
   void releaseInput();
+  void hideSquashedTexts();
 
   float wheelAngle_ = 0.f;
   bool wheelHeld_ = false;

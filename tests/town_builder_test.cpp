@@ -248,6 +248,23 @@ TEST_F(TownBuilt, GroundColliderCoversTheTownAndMore) {
   EXPECT_NEAR(b.hi.y, 0.f, 1e-4f);
 }
 
+// Back faces are culled: a triangle wound against its normals vanishes.
+TEST_F(TownBuilt, EveryTriangleFacesTheWayItsNormalsPoint) {
+  for (const lw::MeshRenderer* r : town_->renderers()) {
+    const lw::MeshData& m = *r->mesh;
+    int bad = 0;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+      const auto& a = m.vertices[m.indices[t]];
+      const auto& b = m.vertices[m.indices[t + 1]];
+      const auto& c = m.vertices[m.indices[t + 2]];
+      const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+      if (glm::length(face) < 1e-9f) continue;
+      if (glm::dot(face, a.normal + b.normal + c.normal) <= 0.f) ++bad;
+    }
+    EXPECT_EQ(bad, 0) << r->gameObject().name();
+  }
+}
+
 TEST_F(TownBuilt, StaysWithinTheDrawAndPhysicsBudgets) {
   std::size_t triangles = 0;
   int statics = 0;

@@ -136,10 +136,18 @@ void ScriptRunner::addBuiltins() {
                          const std::string action = l.arg(0).text;
                          std::optional<ActionArg> arg;
                          if (l.argc() > 1) arg = argOf(l, 1);
-                         UiButton* button = findButtonBoundTo(scene(), action, arg);
-                         if (!button) throw ScriptFailure("no button bound to " + action);
-                         if (!button->gameObject().activeInHierarchy() || !button->interactable)
+                         // The first usable button bound to it, in scene order.
+                         UiButton* button = nullptr;
+                         for (UiButton* b : scene().findComponents<UiButton>())
+                           if (b->bindsTo(action, arg) && b->clickable()) {
+                             button = b;
+                             break;
+                           }
+                         if (!button) {
+                           if (!findButtonBoundTo(scene(), action, arg))
+                             throw ScriptFailure("no button bound to " + action);
                            throw ScriptFailure("the button bound to " + action + " is not active and interactable");
+                         }
                          if (rt_.sceneChangePending()) throw ScriptFailure("a scene change is pending");
                          rt_.queueInput([button] { button->click(); });
                          runFrames(1);
