@@ -347,12 +347,12 @@ class CourseReader {
     for (std::size_t i = 0; i + 1 < l.route.size(); ++i) {
       const glm::vec2 a = l.route[i], b = l.route[i + 1];
       const std::string where = at + "/" + std::to_string(i + 1);
+      if (i > 0 && !roads_.isJunction(a))
+        r_.fail(at + "/" + std::to_string(i), pt(a) + " is not a junction: routes turn only at junctions");
       if (glm::length(b - a) < 1.f) r_.fail(where, "repeats the point before it");
       if (std::abs(a.x - b.x) > 1e-3f && std::abs(a.y - b.y) > 1e-3f)
         r_.fail(where, "does not follow the road from " + pt(a) + ": go along x or z");
       if (!roads_.onRoad(a, b)) r_.fail(where, "the way from " + pt(a) + " to " + pt(b) + " is not along one road");
-      if (i > 0 && !roads_.isJunction(a))
-        r_.fail(at + "/" + std::to_string(i), pt(a) + " is not a junction: routes turn only at junctions");
     }
   }
 

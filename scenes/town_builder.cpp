@@ -911,9 +911,6 @@ class Town {
     v.push_back(spec_.extent);
     return v;
   }
-  bool isLine(const std::vector<Line>& lines, float v) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.at == v; });
-  }
   const BlockSpec* blockAt(int col, int row) const {
     for (const BlockSpec& b : spec_.blocks)
       if (b.col == col && b.row == row) return &b;
@@ -981,8 +978,8 @@ class Town {
   // Asphalt between the junction squares, then the squares; lines stop at
   // the mouths of the junctions.
   void roads() {
-    const float hw = spec_.halfRoad(), strip = spec_.strip(), lw = 0.15f, lift = lw::mesh::kMarkingLift;
-    const float edge = hw - 0.3f - lw * 0.5f;
+    const float hw = spec_.halfRoad(), strip = spec_.strip(), lineW = 0.15f, lift = lw::mesh::kMarkingLift;
+    const float edge = hw - 0.3f - lineW * 0.5f;
     for (int dir = 0; dir < 2; ++dir) {
       const bool ns = dir == 0;
       const auto& lines = ns ? spec_.ns : spec_.ew;
@@ -1008,22 +1005,22 @@ class Town {
             runs.push_back({c + 1.8f, end});
           }
           for (const auto& [r0, r1] : runs)
-            for (float side : {-1.f, 1.f}) lineStrip(ns, line, r0, r1, side * edge, lw, lift);
+            for (float side : {-1.f, 1.f}) lineStrip(ns, line, r0, r1, side * edge, lineW, lift);
           // Centre line: solid on the approaches, dashed between them.
           const float solid = 9.f;
           float d0 = s0, d1 = s1;
           if (j0) {
-            lineStrip(ns, line, s0, s0 + solid, 0.f, lw, lift);
+            lineStrip(ns, line, s0, s0 + solid, 0.f, lineW, lift);
             d0 = s0 + solid + 1.5f;
             stopLine(ns, line, s0 + 0.5f, -1.f);
           }
           if (j1) {
-            lineStrip(ns, line, s1 - solid, s1, 0.f, lw, lift);
+            lineStrip(ns, line, s1 - solid, s1, 0.f, lineW, lift);
             d1 = s1 - solid - 1.5f;
             stopLine(ns, line, s1 - 0.5f, 1.f);
           }
           for (float t = d0; t + 3.f <= d1 + 1e-3f; t += 6.f)
-            if (!crossingAt(ns, static_cast<int>(li), t + 1.5f, 4.f)) lineStrip(ns, line, t, t + 3.f, 0.f, lw, lift);
+            if (!crossingAt(ns, static_cast<int>(li), t + 1.5f, 4.f)) lineStrip(ns, line, t, t + 3.f, 0.f, lineW, lift);
         }
       }
     }

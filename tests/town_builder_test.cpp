@@ -212,6 +212,17 @@ TEST_F(TownBuilt, NoBuildingStandsOnARoadOrPavement) {
   EXPECT_GE(buildings, 16 * 3) << "every block has buildings";
 }
 
+TEST_F(TownBuilt, NoTwoBuildingsStandInEachOther) {
+  const auto boxes = town_->components<lw::BoxCollider>();
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const Aabb a = worldBox(*boxes[i]), b = worldBox(*boxes[j]);
+      const bool apart = a.hi.x <= b.lo.x + 0.01f || b.hi.x <= a.lo.x + 0.01f || a.hi.z <= b.lo.z + 0.01f ||
+                         b.hi.z <= a.lo.z + 0.01f;
+      EXPECT_TRUE(apart) << boxes[i]->gameObject().name() << " and " << boxes[j]->gameObject().name();
+    }
+}
+
 // Parked cars stand between the lane centre and the kerb, away from the
 // junctions, and nothing in the town drives.
 TEST_F(TownBuilt, ParkedCarsKeepToTheKerbOutsideTheLanes) {

@@ -1,5 +1,7 @@
 #include "engine/platform/window_app.hpp"
 
+#include "engine/input.hpp"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
@@ -74,6 +76,8 @@ struct WindowApp::Impl {
   bool mouseDown = false;
   bool moved = false;
   glm::vec2 mousePixel{0.f};
+  float lastPointerX = 0.f;
+  static constexpr float kMouseAxisPerPixel = 0.1f;
   bool textInput = false;
 
   double shakeStart = -1.0;
@@ -389,6 +393,9 @@ struct WindowApp::Impl {
   void step(float dt) {
     pumpEvents();
     pollDevices();
+    // The primary pointer and its horizontal movement ("Mouse X") this frame.
+    PointerInput::shared().beginFrame(mouseDown, (mousePixel.x - lastPointerX) * kMouseAxisPerPixel);
+    lastPointerX = mousePixel.x;
     if (Scene* s = rt.scene()) {
       const glm::ivec2 sz = size();
       if (sz.x > 0 && sz.y > 0) setUiScreenSize(*s, static_cast<float>(sz.x), static_cast<float>(sz.y));
