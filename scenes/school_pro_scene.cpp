@@ -939,7 +939,6 @@ class RoadBlockerProp : public lw::Behaviour {
 struct Ctx {
   lw::Scene& s;
   const TownLayout& town;
-  gameManagerDP& mgr;
   lw::GameObject& uiRed;
   lw::GameObject& uiYellow;
   lw::GameObject& uiGreen;
@@ -960,7 +959,7 @@ lw::GameObject& volume(lw::Scene& s, const std::string& name, const std::string&
 
 class LevelBuilder {
  public:
-  LevelBuilder(Ctx& c, const SchoolProLevel& l, int n) : c_(c), l_(l), n_(n), segs_(segmentsOf(l.route)) {}
+  LevelBuilder(Ctx& c, const SchoolProLevel& l) : c_(c), l_(l), segs_(segmentsOf(l.route)) {}
 
   void build(lw::GameObject& root) {
     auto& drive = c_.s.create("drivingSet", &root);
@@ -1277,9 +1276,11 @@ class LevelBuilder {
     worldMesh(c_.s, "gate", v, std::move(m), false, {0.02f, 0.12f, 0.05f});
   }
 
+  // The arch stands a little past the line, clear of the orbiting camera.
   void finishScenery(const SchoolProZone& z, lw::GameObject& drive) {
     MeshData m;
-    const RoutePose p = at(z.at, 0.f);
+    const RoutePose line = at(z.at, 0.f);
+    const RoutePose p = at(std::min(z.at + 7.f, l_.length), 0.f);
     const glm::vec3 r = rightOf(p.heading);
     const float half = c_.hw() + 0.7f;
     for (float side : {-1.f, 1.f}) cylPart(m, glm::mat4(1.f), p.position + r * (side * half), 0.35f, 5.2f, kWhite);
@@ -1292,7 +1293,7 @@ class LevelBuilder {
     for (int i = 0; i < 10; ++i)
       for (int row = 0; row < 2; ++row) {
         const float o = -c_.hw() + 0.4f + (c_.hw() * 2.f - 0.8f) * (static_cast<float>(i) + 0.5f) / 10.f;
-        groundQuad(m, p.position + r * o + p.heading * (0.38f * (row == 0 ? -1.f : 1.f)), p.heading, 0.76f,
+        groundQuad(m, line.position + r * o + p.heading * (0.38f * (row == 0 ? -1.f : 1.f)), p.heading, 0.76f,
                    (c_.hw() * 2.f - 0.8f) / 10.f, (i + row) % 2 == 0 ? kBlack : kWhite);
       }
     worldMesh(c_.s, "finishArch", drive, std::move(m));
@@ -1318,7 +1319,6 @@ class LevelBuilder {
 
   Ctx& c_;
   const SchoolProLevel& l_;
-  int n_;
   std::vector<Segment> segs_;
 };
 
@@ -1442,15 +1442,15 @@ void progressEntries(lw::Scene& s, lw::GameObject& grid, const SchoolProCourse& 
       tt.colour = glm::vec4(1.f);
       tt.alignX = lw::UiAlignX::Left;
     };
-    text("levelLabel", fmt::format("LEVEL {}", n + 1), {18.f, 26.f}, {160.f, 50.f}, 36.f, true);
+    text("levelLabel", fmt::format("LEVEL {}", n + 1), {16.f, 26.f}, {170.f, 50.f}, 32.f, true);
     text("levelName", course.levels[i].name, {18.f, -28.f}, {230.f, 40.f}, 24.f, false);
     auto mark = [&](const char* name, const char* picture) -> lw::GameObject& {
       auto& o = s.create(name, &e);
       auto& mr = o.add<lw::UiRect>();
       mr.anchor = {1.f, 0.5f};
       mr.pivot = {1.f, 0.5f};
-      mr.anchoredPosition = {-14.f, 22.f};
-      mr.size = {70.f, 70.f};
+      mr.anchoredPosition = {-12.f, 24.f};
+      mr.size = {56.f, 56.f};
       auto& img = o.add<lw::UiImage>();
       img.picture = picture;
       img.raycastTarget = false;
@@ -1525,7 +1525,7 @@ void buildSchoolPro(lw::Scene& s) {
   for (std::size_t n = 0; n < course.levels.size(); ++n) levelZone(s, zones, course.levels[n], static_cast<int>(n), town);
   auto& starts = s.create("startingPoints");
   auto& levels = s.create("levels");
-  Ctx ctx{s, town, mgr, need(ui, "redLightUi"), need(ui, "yellowLightUi"), need(ui, "greenLightUi"), specs};
+  Ctx ctx{s, town, need(ui, "redLightUi"), need(ui, "yellowLightUi"), need(ui, "greenLightUi"), specs};
   for (std::size_t n = 0; n < course.levels.size(); ++n) {
     const SchoolProLevel& l = course.levels[n];
     const RoutePose start = levelStart(l, town.laneOffset);
@@ -1533,7 +1533,7 @@ void buildSchoolPro(lw::Scene& s) {
     sp.setPosition(start.position + glm::vec3(0, kZoneY, 0));
     sp.setRotation(glm::angleAxis(glm::radians(yawOf(start.heading)), kUp));
     auto& root = s.create(fmt::format("levels[{}]", n), &levels);
-    LevelBuilder(ctx, l, static_cast<int>(n)).build(root);
+    LevelBuilder(ctx, l).build(root);
     root.setActive(false);
   }
   mgr.levels = &levels;

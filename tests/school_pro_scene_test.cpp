@@ -78,6 +78,13 @@ const std::vector<std::string> kRouterTags = {"rightTurn", "leftTurn",   "stopSi
 
 // ---- the level data ---------------------------------------------------------
 
+// How far along its centre line a route reaches its point `k`.
+float distanceAlong(const SchoolProLevel& l, int k) {
+  float s = 0.f;
+  for (int i = 0; i < k; ++i) s += glm::length(l.route[static_cast<std::size_t>(i) + 1] - l.route[static_cast<std::size_t>(i)]);
+  return s;
+}
+
 TEST(SchoolProSceneData, ShippedLevelsTeachTheirRulesInOrder) {
   const SchoolProCourse c = loadSchoolPro(kFile, gridTown());
   ASSERT_EQ(c.levels.size(), 11u);
@@ -119,12 +126,7 @@ TEST(SchoolProSceneData, ZonesLetADriverKeepTheRule) {
     const SchoolProLevel& l = c.levels[n];
     for (const SchoolProZone& z : l.zones) {
       SCOPED_TRACE("level " + std::to_string(n) + " " + z.tag);
-      const float sJunction = z.junction > 0 ? [&] {
-        float s = 0.f;
-        for (int i = 0; i < z.junction; ++i) s += glm::length(l.route[static_cast<std::size_t>(i) + 1] - l.route[static_cast<std::size_t>(i)]);
-        return s;
-      }()
-                                             : 0.f;
+      const float sJunction = z.junction > 0 ? distanceAlong(l, z.junction) : 0.f;
       if (z.tag == "stopSign" || z.tag == "trafficLights") {
         // The approach, ending at a stop line short of the junction.
         EXPECT_NEAR(z.to, sJunction - 6.f, 1e-3f);
