@@ -116,7 +116,7 @@ void SchoolProHud::blink() {
 
 void SchoolProHud::hideSquashedTexts() {
   for (lw::GameObject* panel : squashPanels) {
-    if (!panel) continue;
+    if (!panel || !panel->activeInHierarchy()) continue;
     const glm::vec3 sc = panel->localScale();
     const bool open = std::abs(sc.x) > 0.02f && std::abs(sc.y) > 0.02f;
     struct Walk {
