@@ -86,7 +86,7 @@ void buildRunnerTest(lw::Scene& s, const char* title) {
   auto& counter = s.create("counter", &canvas);
   rect(counter, {0, 200}, {400, 100});
   mgr.counterText = &counter.add<lw::UiText>();
-  mgr.counterText->text = "0";
+  mgr.counterText->text = std::string(1, '0');
 
   auto& status = s.create("status", &canvas);
   rect(status, {0, 100}, {400, 100});
