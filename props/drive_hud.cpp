@@ -4,19 +4,12 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "engine/input.hpp"
 #include "engine/runtime.hpp"
 #include "engine/ui.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 
 namespace {
-
-bool held(const lw::UiButton* b) { return b && b->pressed(); }
-
-void show(lw::GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
 
 const char* controlLabel(lw::MobileControl c) {
   switch (c) {
@@ -36,36 +29,10 @@ float dialFill(float value, float top) { return 0.125f + 0.75f * std::clamp(valu
 lw::VehicleController* DriveHud::vehicle() const { return lw::playerVehicle(scene()); }
 
 void DriveHud::update() {
-  const float dt = runtime().time().unscaledDeltaTime;
-  lw::DriveInputState& in = lw::VehicleController::playerInput();
-  const lw::MobileControl type = lw::MobileControls::setting();
-  const float axis = lw::PointerInput::shared().mouseX();
-
-  in.pedalGas = held(gasPedal) || (type == lw::MobileControl::Joystick && held(joystickUp));
-  in.pedalBrake = held(brakePedal) || (type == lw::MobileControl::Joystick && held(joystickDown));
-  in.buttonLeft = type == lw::MobileControl::Buttons && held(leftButton);
-  in.buttonRight = type == lw::MobileControl::Buttons && held(rightButton);
-  // The wheel turns while dragged and springs back when let go.
-  if (type == lw::MobileControl::SteeringWheel && held(wheel))
-    wheelAngle_ = std::clamp(wheelAngle_ + axis * kWheelDegreesPerAxis, -lw::kWheelRangeDegrees, lw::kWheelRangeDegrees);
-  else
-    wheelAngle_ *= std::max(0.f, 1.f - 6.f * dt);
-  in.wheelAngle = wheelAngle_;
-  if (type == lw::MobileControl::Joystick && held(joystick))
-    joystickX_ = std::clamp(joystickX_ + axis * kJoystickPerAxis, -1.f, 1.f);
-  else
-    joystickX_ *= std::max(0.f, 1.f - 8.f * dt);
-  in.joystickX = joystickX_;
-  in.joystickY = 0.f;
-  if (joystickKnob) joystickKnob->anchoredPosition.x = joystickX_ * 60.f;
-  if (wheelText) wheelText->text = fmt::format("{:+.0f}°", wheelAngle_);
-
-  show(buttonsGroup, type == lw::MobileControl::Buttons);
-  show(tiltGroup, type == lw::MobileControl::Tilt);
-  show(wheelGroup, type == lw::MobileControl::SteeringWheel);
-  show(joystickGroup, type == lw::MobileControl::Joystick);
-  show(pedalsGroup, type != lw::MobileControl::Joystick);
-  if (controlName) controlName->text = controlLabel(type);
+  controls.show();
+  controls.feed(runtime().time().unscaledDeltaTime);
+  if (wheelText) wheelText->text = fmt::format("{:+.0f}°", controls.wheelAngle());
+  if (controlName) controlName->text = controlLabel(lw::MobileControls::setting());
 
   lw::VehicleController* v = vehicle();
   if (!v) return;
@@ -83,11 +50,7 @@ void DriveHud::update() {
   if (engineButton) engineButton->colour = v->engineRunning() ? on : glm::vec4(1.f, 1.f, 1.f, 0.6f);
 }
 
-void DriveHud::onDisable() {
-  lw::DriveInputState& in = lw::VehicleController::playerInput();
-  in.pedalGas = in.pedalBrake = in.buttonLeft = in.buttonRight = false;
-  in.wheelAngle = in.joystickX = in.joystickY = 0.f;
-}
+void DriveHud::onDisable() { controls.release(); }
 
 void DriveHud::toggleIndicator(int which) {
   lw::VehicleController* v = vehicle();
@@ -109,8 +72,5 @@ void DriveHud::declareActions(lw::ActionTable& t) {
 void DriveHud::remap(const lw::ObjectRemap& m) {
   for (auto* p : {&speedNeedle, &rpmNeedle, &leftIndicator, &rightIndicator, &engineButton}) *p = m.component(*p);
   for (auto* p : {&speedText, &gearText, &wheelText, &controlName}) *p = m.component(*p);
-  for (auto* p : {&gasPedal, &brakePedal, &leftButton, &rightButton, &wheel, &joystick, &joystickUp, &joystickDown})
-    *p = m.component(*p);
-  joystickKnob = m.component(joystickKnob);
-  for (auto* p : {&buttonsGroup, &tiltGroup, &wheelGroup, &joystickGroup, &pedalsGroup}) *p = m(*p);
+  controls.remap(m);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// A driving HUD for any scene with a player vehicle: feeds the on-screen
-// pedals, buttons, wheel and joystick into the vehicle input, shows the
-// controls of the control type in effect, moves the speed and RPM needles and
-// blinks the indicator buttons.
+// A driving HUD for any scene with a player vehicle: the on-screen controls
+// of the control type in effect, the speed and RPM needles and the blinking
+// indicator buttons.
 #include "engine/behaviour.hpp"
+#include "props/on_screen_controls.hpp"
 
 namespace lw {
 class UiButton;
@@ -16,9 +16,6 @@ class VehicleController;
 class DriveHud : public lw::Behaviour {
   LW_BEHAVIOUR(DriveHud)
  public:
-  static constexpr float kWheelDegreesPerAxis = 40.f;
-  static constexpr float kJoystickPerAxis = 0.25f;
-
   lw::UiImage* speedNeedle = nullptr;  // radial fill 0.125..0.875 over the dial
   lw::UiImage* rpmNeedle = nullptr;
   lw::UiText* speedText = nullptr;
@@ -26,26 +23,13 @@ class DriveHud : public lw::Behaviour {
   float dialTopKmh = 240.f;
   float dialTopRpm = 8000.f;
 
-  lw::UiButton* gasPedal = nullptr;
-  lw::UiButton* brakePedal = nullptr;
-  lw::UiButton* leftButton = nullptr;
-  lw::UiButton* rightButton = nullptr;
-  lw::UiButton* wheel = nullptr;
+  OnScreenControls controls;
   lw::UiText* wheelText = nullptr;
-  lw::UiButton* joystick = nullptr;
-  lw::UiRect* joystickKnob = nullptr;
-  lw::UiButton* joystickUp = nullptr;
-  lw::UiButton* joystickDown = nullptr;
 
   lw::UiImage* leftIndicator = nullptr;
   lw::UiImage* rightIndicator = nullptr;
   lw::UiImage* engineButton = nullptr;
 
-  lw::GameObject* buttonsGroup = nullptr;
-  lw::GameObject* tiltGroup = nullptr;
-  lw::GameObject* wheelGroup = nullptr;
-  lw::GameObject* joystickGroup = nullptr;
-  lw::GameObject* pedalsGroup = nullptr;
   lw::UiText* controlName = nullptr;
 
   void update() override;
@@ -58,6 +42,4 @@ class DriveHud : public lw::Behaviour {
  private:
   lw::VehicleController* vehicle() const;
   void toggleIndicator(int which);
-  float wheelAngle_ = 0.f;
-  float joystickX_ = 0.f;
 };

@@ -171,39 +171,40 @@ void buildHud(lw::Scene& s) {
 
   // Pedals for every type but the joystick.
   auto& pedals = hudItem(s, "pedals", canvas, br, {-260, 200}, {420, 320}, {}, {0, 0, 0, 0});
-  hud.pedalsGroup = &pedals;
-  hud.brakePedal = &hudButton(s, "brakePedal", pedals, {0.5f, 0.5f}, {-110, 0}, {170, 200}, "pedal_brake");
-  hud.gasPedal = &hudButton(s, "gasPedal", pedals, {0.5f, 0.5f}, {110, 20}, {130, 240}, "pedal_gas");
+  hud.controls.pedalsGroup = &pedals;
+  hud.controls.brakePedal = &hudButton(s, "brakePedal", pedals, {0.5f, 0.5f}, {-110, 0}, {170, 200}, "pedal_brake");
+  hud.controls.gasPedal = &hudButton(s, "gasPedal", pedals, {0.5f, 0.5f}, {110, 20}, {130, 240}, "pedal_gas");
 
   // Left and right buttons.
   auto& buttons = hudItem(s, "steerButtons", canvas, bl, {300, 180}, {480, 240}, {}, {0, 0, 0, 0});
-  hud.buttonsGroup = &buttons;
-  hud.leftButton = &hudButton(s, "leftButton", buttons, {0.5f, 0.5f}, {-120, 0}, {200, 200}, "arrow_left");
-  hud.rightButton = &hudButton(s, "rightButton", buttons, {0.5f, 0.5f}, {120, 0}, {200, 200}, "arrow_right");
+  hud.controls.buttonsGroup = &buttons;
+  hud.controls.leftButton = &hudButton(s, "leftButton", buttons, {0.5f, 0.5f}, {-120, 0}, {200, 200}, "arrow_left");
+  hud.controls.rightButton = &hudButton(s, "rightButton", buttons, {0.5f, 0.5f}, {120, 0}, {200, 200}, "arrow_right");
 
   // Tilt: a hint only; the pointer's position or a tilting pad steers.
   auto& tilt = hudItem(s, "tiltHint", canvas, bl, {300, 180}, {480, 120}, {}, {0, 0, 0, 0.35f});
-  hud.tiltGroup = &tilt;
+  hud.controls.tiltGroup = &tilt;
   hudText(s, "tiltText", tilt, {0.5f, 0.5f}, {0, 0}, {460, 100}, "TILT TO STEER", 34);
 
   // Steering wheel: drag sideways to turn.
   auto& wheel = hudItem(s, "wheelGroup", canvas, bl, {300, 230}, {360, 360}, {}, {0, 0, 0, 0});
-  hud.wheelGroup = &wheel;
-  hud.wheel = &hudButton(s, "wheel", wheel, {0.5f, 0.5f}, {0, 0}, {340, 340}, "wheel");
+  hud.controls.wheelGroup = &wheel;
+  hud.controls.wheel = &hudButton(s, "wheel", wheel, {0.5f, 0.5f}, {0, 0}, {340, 340}, "wheel");
   hud.wheelText = &hudText(s, "wheelText", wheel, {0.5f, 0.f}, {0, -30}, {200, 40}, "+0°", 26);
 
   // Joystick: drag sideways to steer, up and down for throttle and brake.
   auto& joy = hudItem(s, "joystickGroup", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0}, {}, {0, 0, 0, 0});
   joy.get<lw::UiRect>()->stretch = true;
   joy.get<lw::UiImage>()->raycastTarget = false;
-  hud.joystickGroup = &joy;
-  hud.joystick = &hudButton(s, "joystick", joy, bl, {300, 230}, {300, 300}, "joystick_base");
-  hud.joystickKnob = hudItem(s, "joystickKnob", hud.joystick->gameObject(), {0.5f, 0.5f}, {0, 0}, {130, 130},
-                             "joystick_knob")
-                         .get<lw::UiRect>();
-  hud.joystickKnob->gameObject().get<lw::UiImage>()->raycastTarget = false;
-  hud.joystickUp = &hudButton(s, "joystickUp", joy, br, {-160, 330}, {150, 180}, "pedal_gas");
-  hud.joystickDown = &hudButton(s, "joystickDown", joy, br, {-160, 130}, {170, 180}, "pedal_brake");
+  hud.controls.joystickGroup = &joy;
+  auto& base = hudItem(s, "joystickBase", joy, bl, {300, 230}, {300, 300}, "joystick_base");
+  base.get<lw::UiImage>()->raycastTarget = false;
+  hud.controls.joystickBase = base.get<lw::UiRect>();
+  hud.controls.joystickKnob =
+      hudItem(s, "joystickKnob", base, {0.5f, 0.5f}, {0, 0}, {130, 130}, "joystick_knob").get<lw::UiRect>();
+  hud.controls.joystickKnob->gameObject().get<lw::UiImage>()->raycastTarget = false;
+  hud.controls.joystickUp = &hudButton(s, "joystickUp", joy, br, {-160, 330}, {150, 180}, "pedal_gas");
+  hud.controls.joystickDown = &hudButton(s, "joystickDown", joy, br, {-160, 130}, {170, 180}, "pedal_brake");
 }
 
 void build(lw::Scene& s) {

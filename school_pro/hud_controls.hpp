@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "props/on_screen_controls.hpp"
 
 namespace lw {
 class UiButton;
@@ -23,32 +24,8 @@ class gameManagerDP;
 class SchoolProHud : public lw::Behaviour {
   LW_BEHAVIOUR(SchoolProHud)
  public:
-  // Degrees the wheel turns per window width the pointer moves.
-  static constexpr float kWheelGain = 900.f;
-  // How fast a released wheel returns to the centre (per second).
-  static constexpr float kWheelReturn = 6.f;
-
   gameManagerDP* manager = nullptr;
-
-  // Held while pressed.
-  lw::UiButton* gasPedal = nullptr;
-  lw::UiButton* brakePedal = nullptr;
-  lw::UiButton* leftButton = nullptr;
-  lw::UiButton* rightButton = nullptr;
-  lw::UiButton* wheel = nullptr;
-  lw::UiButton* joystickUp = nullptr;
-  lw::UiButton* joystickDown = nullptr;
-  lw::UiRect* wheelMarker = nullptr;   // rides the wheel's rim at its angle
-  lw::UiRect* joystickBase = nullptr;
-  lw::UiRect* joystickKnob = nullptr;  // follows the stick
-
-  // Shown for the control types: buttons (0), tilt (1), wheel (2), joystick
-  // (3); the pedals for every type but the joystick.
-  lw::GameObject* buttonsGroup = nullptr;
-  lw::GameObject* tiltGroup = nullptr;
-  lw::GameObject* wheelGroup = nullptr;
-  lw::GameObject* joystickGroup = nullptr;
-  lw::GameObject* pedalsGroup = nullptr;
+  OnScreenControls controls;
 
   lw::GameObject* engineGlow = nullptr;   // lit while the engine runs
   lw::GameObject* startButton = nullptr;  // hidden once it starts the engine
@@ -63,7 +40,7 @@ class SchoolProHud : public lw::Behaviour {
   void onDisable() override;
   void remap(const lw::ObjectRemap& m) override;
 
-  float wheelAngle() const { return wheelAngle_; }
+  float wheelAngle() const { return controls.wheelAngle(); }
 
  protected:
   void declareActions(lw::ActionTable& t) override;
@@ -72,15 +49,9 @@ class SchoolProHud : public lw::Behaviour {
   lw::VehicleController* vehicle() const;
   void toggleIndicator(int which);
   void showControls();
-  void feedInput(float dt);
   void blink();
-  void releaseInput();
   void hideSquashedTexts();
 
-  float wheelAngle_ = 0.f;
-  bool wheelHeld_ = false;
-  float grabX_ = 0.f;
-  float grabAngle_ = 0.f;
   bool blinking_[2] = {false, false};
 };
 

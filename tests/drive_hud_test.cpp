@@ -21,23 +21,24 @@ struct HudFixture : ::testing::Test {
       auto& canvas = s.create("Canvas");
       canvas.add<lw::UiCanvas>().setScreenSize(1920, 1080);
       hud = &canvas.add<DriveHud>();
-      auto button = [&](const char* name, glm::vec2 pos) {
-        auto& o = s.create(name, &canvas);
+      const char* names[] = {"buttons", "tilt", "wheel", "joystick", "pedals"};
+      for (int i = 0; i < 5; ++i) groups[i] = &s.create(names[i], &canvas);
+      auto button = [&](const char* name, glm::vec2 pos, lw::GameObject* group) {
+        auto& o = s.create(name, group);
         auto& r = o.add<lw::UiRect>();
         r.anchor = {0, 0};
         r.anchoredPosition = pos;
         r.size = {100, 100};
         return &o.add<lw::UiButton>();
       };
-      hud->gasPedal = button("gas", {100, 100});
-      hud->leftButton = button("left", {300, 100});
-      const char* names[] = {"buttons", "tilt", "wheel", "joystick", "pedals"};
-      for (int i = 0; i < 5; ++i) groups[i] = &s.create(names[i], &canvas);
-      hud->buttonsGroup = groups[0];
-      hud->tiltGroup = groups[1];
-      hud->wheelGroup = groups[2];
-      hud->joystickGroup = groups[3];
-      hud->pedalsGroup = groups[4];
+      // The pedals and the left/right buttons sit in their groups, as in a HUD.
+      hud->controls.gasPedal = button("gas", {100, 100}, groups[4]);
+      hud->controls.leftButton = button("left", {300, 100}, groups[0]);
+      hud->controls.buttonsGroup = groups[0];
+      hud->controls.tiltGroup = groups[1];
+      hud->controls.wheelGroup = groups[2];
+      hud->controls.joystickGroup = groups[3];
+      hud->controls.pedalsGroup = groups[4];
     });
     pointer = &f.scene->system<lw::UiPointer>();
     f.frames(1);

@@ -537,7 +537,7 @@ TEST_F(SchoolProSceneCourse, OnScreenControlsDriveTheVehicleInput) {
   frames(1);
   in.pointerX = 0.3f;
   frames(1);
-  EXPECT_NEAR(in.wheelAngle, 0.1f * SchoolProHud::kWheelGain, 1.f);
+  EXPECT_NEAR(in.wheelAngle, 0.1f * OnScreenControls::kWheelGain, 1.f);
   EXPECT_GT(lw::driveCommandFrom(in, lw::MobileControls::setting()).steer, 0.3f);
   EXPECT_GT(obj("wheelMarker").require<lw::UiRect>().anchoredPosition.x, 0.f);
   pointer.pointerUp(centre("wheelButton"));
