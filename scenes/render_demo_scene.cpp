@@ -55,13 +55,7 @@ class DemoWalker : public lw::Behaviour {
 // Flat ground-level geometry: static, and casting no shadow (nothing lies
 // under it), which spares the shadow pass the biggest triangles.
 lw::MeshRenderer& groundMesh(lw::Scene& s, const std::string& name, lw::MeshData data, lw::GameObject* parent) {
-  auto& o = s.create(name, parent);
-  auto& r = o.add<lw::MeshRenderer>();
-  r.shape = lw::MeshShape::Custom;
-  r.mesh = std::make_shared<const lw::MeshData>(std::move(data));
-  r.isStatic = true;
-  r.castShadows = false;
-  return r;
+  return lw::addMesh(s.create(name, parent), std::move(data), true, false);
 }
 
 lw::MeshRenderer& shape(lw::Scene& s, const std::string& name, lw::MeshShape kind, glm::vec3 pos, glm::vec3 size,
@@ -126,10 +120,7 @@ void building(lw::Scene& s, lw::GameObject* parent, glm::vec3 base, glm::vec3 si
   lw::mesh::append(m, lw::mesh::box({1.4f, 2.2f, 0.06f}, color * 0.4f), glm::translate(glm::mat4(1.f), {0, 1.1f, hz + 0.03f}));
   auto& o = s.create("Building", parent);
   o.setLocalPosition(base);
-  auto& r = o.add<lw::MeshRenderer>();
-  r.shape = lw::MeshShape::Custom;
-  r.mesh = std::make_shared<const lw::MeshData>(std::move(m));
-  r.isStatic = true;
+  lw::addMesh(o, std::move(m));
 }
 
 void tree(lw::Scene& s, lw::GameObject* parent, glm::vec3 pos, float scale) {

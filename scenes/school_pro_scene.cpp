@@ -765,13 +765,8 @@ void roadArrow(MeshData& m, glm::vec3 at, glm::vec3 dir, int turn, glm::vec3 col
 lw::GameObject& meshObject(lw::Scene& s, const std::string& name, lw::GameObject* parent, MeshData mesh, bool isStatic,
                            glm::vec3 emissive = glm::vec3(0.f), bool shadows = true) {
   auto& o = s.create(name, parent);
-  auto& r = o.add<lw::MeshRenderer>();
-  r.shape = lw::MeshShape::Custom;
   mesh.revision = 1;
-  r.mesh = std::make_shared<const MeshData>(std::move(mesh));
-  r.isStatic = isStatic;
-  r.castShadows = shadows;
-  r.material.emissive = emissive;
+  lw::addMesh(o, std::move(mesh), isStatic, shadows).material.emissive = emissive;
   return o;
 }
 

@@ -65,11 +65,7 @@ class TestDriveManager : public lw::Behaviour {
 
 lw::GameObject& staticMesh(lw::Scene& s, const std::string& name, lw::MeshData mesh, lw::GameObject* parent) {
   auto& o = s.create(name, parent);
-  auto& r = o.add<lw::MeshRenderer>();
-  r.shape = lw::MeshShape::Custom;
-  r.mesh = std::make_shared<lw::MeshData>(std::move(mesh));
-  r.isStatic = true;
-  r.castShadows = false;
+  lw::addMesh(o, std::move(mesh), true, false);
   return o;
 }
 

@@ -1561,14 +1561,8 @@ class Town {
 
 lw::MeshRenderer& staticMesh(lw::Scene& s, lw::GameObject& parent, const std::string& name, MeshData mesh,
                              bool shadows) {
-  auto& o = s.create(name, &parent);
-  auto& r = o.add<lw::MeshRenderer>();
-  r.shape = lw::MeshShape::Custom;
   mesh.revision = 1;
-  r.mesh = std::make_shared<const MeshData>(std::move(mesh));
-  r.isStatic = true;
-  r.castShadows = shadows;
-  return r;
+  return lw::addMesh(s.create(name, &parent), std::move(mesh), true, shadows);
 }
 
 }  // namespace
@@ -1581,14 +1575,8 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
 
   auto& ground = scene.create("Ground", &parent);
   lw::addGroundCollider(ground, spec.groundSize);
-  {
-    auto& r = ground.add<lw::MeshRenderer>();
-    r.shape = lw::MeshShape::Custom;
-    m.ground.revision = 1;
-    r.mesh = std::make_shared<const MeshData>(std::move(m.ground));
-    r.isStatic = true;
-    r.castShadows = false;
-  }
+  m.ground.revision = 1;
+  lw::addMesh(ground, std::move(m.ground), true, false);
   staticMesh(scene, parent, "Roads", std::move(m.asphalt), false);
   staticMesh(scene, parent, "RoadMarkings", std::move(m.markings), false);
   staticMesh(scene, parent, "Pavements", std::move(m.pavement), false);

@@ -2,6 +2,15 @@
 
 namespace lw {
 
+MeshRenderer& addMesh(GameObject& object, MeshData mesh, bool isStatic, bool castShadows) {
+  auto& r = object.add<MeshRenderer>();
+  r.shape = MeshShape::Custom;
+  r.mesh = std::make_shared<const MeshData>(std::move(mesh));
+  r.isStatic = isStatic;
+  r.castShadows = castShadows;
+  return r;
+}
+
 Camera* Camera::main(const Scene& scene) {
   for (Camera* c : scene.findComponents<Camera>())
     if (c->isActiveAndEnabled()) return c;

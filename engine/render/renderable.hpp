@@ -48,6 +48,9 @@ class MeshRenderer : public Behaviour {
   bool isStatic = false;
 };
 
+// Gives an object a MeshRenderer that draws `mesh` as it is.
+MeshRenderer& addMesh(GameObject& object, MeshData mesh, bool isStatic = true, bool castShadows = true);
+
 class Camera : public Behaviour {
   LW_BEHAVIOUR(Camera)
  public:
