@@ -21,6 +21,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/figure.hpp"
 #include "engine/render/meshes.hpp"
+#include "engine/render/models.hpp"
 #include "engine/render/renderable.hpp"
 #include "engine/runtime.hpp"
 #include "engine/ui.hpp"
@@ -31,6 +32,9 @@
 #include "engine/waypoint_follower.hpp"
 #include "props/rotate_around1.hpp"
 #include "props/traffic_signal.hpp"
+#include "school_pro/demo_car_play.hpp"
+#include "school_pro/demo_manager_dp.hpp"
+#include "school_pro/demo_props.hpp"
 #include "school_pro/game_manager_dp.hpp"
 #include "school_pro/game_play_dp.hpp"
 #include "school_pro/hud_controls.hpp"
@@ -75,6 +79,8 @@ constexpr float kLevelZoneClear = 16.f;
 constexpr float kLevelZoneSpacing = 12.f;
 constexpr int kMaxLevels = 12;
 constexpr int kWalkers = 4;
+// How fast the demo car drives its path, m/s.
+constexpr float kDemoSpeed = 7.f;
 
 enum class Kind { Turn, Approach, Stretch, Spot };
 
@@ -100,11 +106,36 @@ constexpr std::array<TagInfo, 12> kTags = {{
     {"finish", Kind::Spot, {3.f, 3.f}, false},
 }};
 
+// Lessons only a demo plays.
+constexpr std::array<TagInfo, 2> kDemoTags = {{
+    {"noUturn", Kind::Turn, {}, false},
+    {"test", Kind::Spot, {3.f, 3.f}, false},
+}};
+// Tags a demo's lesson volume can carry.
+constexpr std::array<const char*, 11> kLessonTags = {"rightTurn",     "leftTurn",  "uTurn",      "stopSign",
+                                                     "trafficLights", "speedLimit", "zebraCrossing", "speedBump",
+                                                     "schoolWait",    "noUturn",   "test"};
+
 const TagInfo* tagInfo(const std::string& tag) {
   for (const TagInfo& t : kTags)
     if (tag == t.tag) return &t;
   return nullptr;
 }
+
+const TagInfo* lessonInfo(const std::string& tag) {
+  if (std::find(kLessonTags.begin(), kLessonTags.end(), tag) == kLessonTags.end()) return nullptr;
+  for (const TagInfo& t : kDemoTags)
+    if (tag == t.tag) return &t;
+  return tagInfo(tag);
+}
+
+// A demo car's lane ahead of a lesson: where it sets off by default, and
+// how far it keeps from the level's start (where the player's car stands).
+constexpr float kDemoLeadIn = 30.f;
+constexpr float kDemoClearOfStart = 10.f;
+constexpr float kDemoRunOut = 60.f;
+// A demo path rounds corners from this far before a junction's centre.
+constexpr float kDemoCornerReach = 6.f;
 
 std::string tagList() {
   std::string out;
@@ -301,7 +332,7 @@ class CourseReader {
 
  private:
   SchoolProLevel level(const json& v, const std::string& at) {
-    r_.keys(v, at, {"name", "teaches", "levelZone", "route", "zones"});
+    r_.keys(v, at, {"name", "teaches", "levelZone", "route", "zones", "demo"});
     SchoolProLevel l;
     l.name = r_.text(r_.member(v, at, "name"), at + "/name");
     l.teaches = r_.text(r_.member(v, at, "teaches"), at + "/teaches");
@@ -340,7 +371,37 @@ class CourseReader {
         r_.fail(at + "/teaches", std::string("the level has no ") + t.tag + " zone");
     }
     checkPassing(l, segs, at + "/zones");
+    l.demo = demo(r_.member(v, at, "demo"), at + "/demo", l);
     return l;
+  }
+
+  SchoolProDemo demo(const json& v, const std::string& at, const SchoolProLevel& l) {
+    r_.keys(v, at, {"route", "start", "lesson"});
+    SchoolProDemo d;
+    SchoolProLevel own;
+    if (const auto it = v.find("route"); it != v.end()) {
+      if (!it->is_array() || it->size() < 2) r_.fail(at + "/route", "expected a list of at least two points");
+      for (std::size_t i = 0; i < it->size(); ++i) own.route.push_back(r_.point((*it)[i], at + "/route/" + std::to_string(i)));
+      checkRoute(own, at + "/route");
+    } else {
+      own.route = l.route;
+    }
+    const auto segs = segmentsOf(own.route);
+    own.length = segs.back().s0 + segs.back().length;
+    d.route = own.route;
+    d.length = own.length;
+    d.lesson = zone(r_.member(v, at, "lesson"), at + "/lesson", own, segs, true);
+    const float earliest = v.contains("route") ? 0.f : kDemoClearOfStart;
+    d.start = std::max(earliest, d.lesson.from - kDemoLeadIn);
+    if (const auto it = v.find("start"); it != v.end()) d.start = r_.number(*it, at + "/start", earliest, own.length);
+    d.end = std::min(own.length, d.lesson.to + kDemoRunOut);
+    if (d.start > d.lesson.from - 4.f) r_.fail(at + "/start", "the demo car must start before its lesson");
+    if (d.end < d.lesson.to + 8.f) r_.fail(at + "/lesson", "the demo car must pass right through its lesson");
+    // Corners need room to round off.
+    for (std::size_t i = 1; i < segs.size(); ++i)
+      if (std::abs(segs[i].s0 - d.start) < kDemoCornerReach + 2.f)
+        r_.fail(at + "/start", fmt::format("starts too close to the junction at {}", pt(own.route[i])));
+    return d;
   }
 
   void checkRoute(const SchoolProLevel& l, const std::string& at) const {
@@ -378,10 +439,16 @@ class CourseReader {
       }
   }
 
-  SchoolProZone zone(const json& v, const std::string& at, const SchoolProLevel& l, const std::vector<Segment>& segs) {
+  SchoolProZone zone(const json& v, const std::string& at, const SchoolProLevel& l, const std::vector<Segment>& segs,
+                     bool lesson = false) {
     if (!v.is_object()) r_.fail(at, "expected an object");
     const std::string tag = r_.text(r_.member(v, at, "tag"), at + "/tag");
-    const TagInfo* info = tagInfo(tag);
+    const TagInfo* info = lesson ? lessonInfo(tag) : tagInfo(tag);
+    if (!info && lesson) {
+      std::string known;
+      for (const char* t : kLessonTags) known += (known.empty() ? "" : ", ") + std::string(t);
+      r_.fail(at + "/tag", "unknown lesson " + tag + " (expected one of " + known + ")");
+    }
     if (!info) r_.fail(at + "/tag", "unknown tag " + tag + " (expected one of " + tagList() + ")");
     SchoolProZone z;
     z.tag = tag;
@@ -412,9 +479,13 @@ class CourseReader {
         const float sj = segs[static_cast<std::size_t>(z.junction)].s0;
         const glm::vec2 jp = l.route[static_cast<std::size_t>(z.junction)];
         if (info->kind == Kind::Turn) {
-          const Turn wanted = tag == "rightTurn" ? Turn::Right : tag == "leftTurn" ? Turn::Left : Turn::Reverse;
-          if (turn != wanted)
-            r_.fail(at + "/junction", fmt::format("the route {} at {}, so it is no {}", turnName(turn), pt(jp), tag));
+          if (tag == "noUturn") {
+            if (turn == Turn::Reverse) r_.fail(at + "/junction", "the route turns back at " + pt(jp));
+          } else {
+            const Turn wanted = tag == "rightTurn" ? Turn::Right : tag == "leftTurn" ? Turn::Left : Turn::Reverse;
+            if (turn != wanted)
+              r_.fail(at + "/junction", fmt::format("the route {} at {}, so it is no {}", turnName(turn), pt(jp), tag));
+          }
           z.from = sj - kJunctionZone * 0.5f;
           z.to = sj + kJunctionZone * 0.5f;
           z.at = sj;
@@ -640,7 +711,15 @@ class Face {
   float z_ = 0.02f;
 };
 
-enum class Sign { Stop, Speed50, EndLimit, TurnRight, TurnLeft, UTurn, Zebra, SpeedBump, School, Lights, Checkpoint };
+enum class Sign { Stop, Speed50, EndLimit, TurnRight, TurnLeft, UTurn, NoUTurn, Zebra, SpeedBump, School, Lights, Checkpoint };
+
+// Up, over and down: the arrow of the U-turn signs.
+void uTurnArrow(Face& f, float d, glm::vec3 col) {
+  f.rect({0.14f * d, -0.06f * d}, {0.12f * d, 0.46f * d}, col);
+  f.rect({0.f, 0.17f * d}, {0.4f * d, 0.12f * d}, col);
+  f.rect({-0.14f * d, 0.06f * d}, {0.12f * d, 0.22f * d}, col);
+  f.tri({-0.29f * d, -0.04f * d}, {0.01f * d, -0.04f * d}, {-0.14f * d, -0.3f * d}, col);
+}
 
 // The face of a sign of width d, drawn round face space's origin.
 void signFace(Face& f, Sign sign, float d) {
@@ -674,10 +753,13 @@ void signFace(Face& f, Sign sign, float d) {
     case Sign::UTurn:
       f.disc({0, 0}, d * 0.5f, kWhite);
       f.disc({0, 0}, d * 0.47f, kSignBlue);
-      f.rect({0.14f * d, -0.06f * d}, {0.12f * d, 0.46f * d}, kWhite);
-      f.rect({0.f, 0.17f * d}, {0.4f * d, 0.12f * d}, kWhite);
-      f.rect({-0.14f * d, 0.06f * d}, {0.12f * d, 0.22f * d}, kWhite);
-      f.tri({-0.29f * d, -0.04f * d}, {0.01f * d, -0.04f * d}, {-0.14f * d, -0.3f * d}, kWhite);
+      uTurnArrow(f, d, kWhite);
+      break;
+    case Sign::NoUTurn:
+      f.disc({0, 0}, d * 0.5f, kSignRed);
+      f.disc({0, 0}, d * 0.4f, kWhite);
+      uTurnArrow(f, d * 0.86f, kBlack);
+      f.rect({0, 0}, {0.84f * d, 0.08f * d}, kSignRed, -45.f);
       break;
     case Sign::Zebra:
       f.rect({0, 0}, {d, d}, kWhite);
@@ -938,6 +1020,7 @@ struct Ctx {
   lw::GameObject& uiYellow;
   lw::GameObject& uiGreen;
   const std::vector<lw::VehicleSpec>& specs;
+  demoManagerDP* demo;
   float hw() const { return town.roads.empty() ? 4.f : town.roads.front().width * 0.5f; }
   float lane() const { return town.laneOffset; }
 };
@@ -992,13 +1075,12 @@ class LevelBuilder {
     worldMesh(c_.s, "chevrons", holder, std::move(m), true, kGuide * 0.35f, false);
   }
 
-  void zone(const SchoolProZone& z, lw::GameObject& drive, int index) {
+  lw::GameObject& zone(const SchoolProZone& z, lw::GameObject& drive, int index) {
     const std::string name = z.tag + "[" + std::to_string(index) + "]";
     const std::string& tag = z.tag;
     if (tag == "finish") {
       finishScenery(z, drive);
-      volume(c_.s, name, tag, z.centre, z.size, drive);
-      return;
+      return volume(c_.s, name, tag, z.centre, z.size, drive);
     }
     auto& v = volume(c_.s, name, tag, z.centre, z.size, drive);
     if (tag == "rightTurn" || tag == "leftTurn" || tag == "uTurn")
@@ -1019,6 +1101,11 @@ class LevelBuilder {
       blocker(z, v);
     else if (tag == "checkPoint")
       checkpoint(z, v);
+    else if (tag == "noUturn")
+      noUTurn(z, v);
+    else if (tag == "test")
+      testMark(z, v);
+    return v;
   }
 
   // The junction's incoming direction and the distance of its centre.
@@ -1294,22 +1381,204 @@ class LevelBuilder {
     worldMesh(c_.s, "finishArch", drive, std::move(m));
   }
 
-  // For now the demo car waits a little ahead of the start, watched by its
-  // own camera.
+  // The demo set: a lesson volume with its own scenery on the demo's
+  // route, the demo car driving through it, its camera and viewpoint, and
+  // whatever crosses in front of it.
   void demo(lw::GameObject& root) {
+    SchoolProLevel lesson;
+    lesson.route = l_.demo.route;
+    lesson.length = l_.demo.length;
+    lesson.zones = {l_.demo.lesson};
+    LevelBuilder(c_, lesson).demoSet(root, l_.demo);
+  }
+
+  void demoSet(lw::GameObject& root, const SchoolProDemo& d) {
     auto& set = c_.s.create("demoSet", &root);
+    const SchoolProZone& z = d.lesson;
+    lw::GameObject& v = zone(z, set, 0);
+
     lw::VehicleSpec spec = c_.specs.front();
     spec.name = "Demo car";
     spec.color = {0.95f, 0.95f, 0.97f};
-    auto& car = lw::spawnVehicle(c_.s, spec, "demoCar", &set, false);
-    const RoutePose p = at(std::min(12.f, l_.length * 0.3f), c_.lane());
-    car.gameObject().setPosition(p.position + glm::vec3(0, 0.9f, 0));
-    car.gameObject().setRotation(glm::angleAxis(glm::radians(yawOf(p.heading)), kUp));
-    auto& cam = c_.s.create("demoCamera", &set);
-    const glm::vec3 eye = p.position - p.heading * 9.f + rightOf(p.heading) * 3.5f + glm::vec3(0, 4.2f, 0);
-    cam.setPosition(eye);
-    cam.lookAt(p.position + p.heading * 3.f + glm::vec3(0, 0.8f, 0));
+    auto& vc = lw::spawnVehicle(c_.s, spec, "demoCar", &set, false);
+    vc.setEngineRunning(true);
+    lw::GameObject& car = vc.gameObject();
+    car.require<lw::Rigidbody>().isKinematic = true;
+    const std::vector<glm::vec3> path = lanePath(d.start, d.end, -lw::restGroundY(spec.body, spec.wheelRadius));
+    car.setPosition(path.front());
+    car.setRotation(glm::angleAxis(glm::radians(yawOf(path[1] - path[0])), kUp));
+    auto& follow = car.add<lw::WaypointFollower>();
+    follow.points.assign(path.begin() + 1, path.end());
+    follow.speed = kDemoSpeed;
+    follow.closeEnough = 0.05f;
+
+    auto& play = car.add<demoCarPlay>();
+    play.manager = c_.demo;
+    for (bool left : {true, false}) {
+      auto& lamp = c_.s.create(left ? "leftIndicator" : "rightIndicator", &car);
+      lamp.add<indicatorLamp>().left = left;
+      lamp.setActive(false);
+      (left ? play.leftIndicator : play.rightIndicator) = &lamp;
+    }
+    auto& home = c_.s.create("demoCamHome", &car);
+    home.setLocalPosition({0.f, 3.6f, -9.f});
+    auto& cam = c_.s.create("demoCamera", &home);
+    cam.setLocalPosition(glm::vec3(0.f));
+    cam.lookAt(car.position() + car.forward() * 12.f - kUp * 1.2f);
     cam.add<lw::Camera>().farClip = 600.f;
+    play.carCam = &cam;
+
+    auto& view = c_.s.create("camPosition", &set);
+    play.camPosition = &view;
+    const glm::vec3 dir = z.heading, r = rightOf(dir);
+    // These lessons keep the camera's turn: it looks along the road there.
+    const glm::quat onCar = glm::inverse(car.rotation()) * cam.rotation();
+    auto keepHeading = [&](float s) {
+      view.setPosition(at(s - 13.f, c_.hw() + 1.5f).position + kUp * 4.5f);
+      view.setRotation(glm::angleAxis(glm::radians(yawOf(dir)), kUp) * onCar);
+    };
+    const std::string& tag = z.tag;
+    if (tag == "rightTurn" || tag == "leftTurn" || tag == "uTurn" || tag == "noUturn") {
+      keepHeading(z.at - 15.f);
+    } else if (tag == "stopSign" || tag == "trafficLights") {
+      keepHeading(z.to);
+      play.crossingObjects = &crossTraffic(set, z);
+    } else if (tag == "speedLimit") {
+      keepHeading(z.from);
+    } else if (tag == "speedBump") {
+      keepHeading(z.at - 14.f);
+    } else if (tag == "zebraCrossing") {
+      const glm::vec3 c = at(z.at, 0.f).position;
+      view.setPosition(c - dir * 11.f + r * (c_.hw() + 3.5f) + kUp * 4.f);
+      view.lookAt(c + kUp * 0.6f);
+      lw::GameObject& walkers = v.child(1);
+      for (int i = 0; i < walkers.childCount(); ++i) {
+        auto& walk = walkers.child(i).add<rootMotionWalk>();
+        walk.distance = 2.f * (c_.hw() + 1.6f);
+        walk.speed = 1.65f + 0.05f * static_cast<float>(i % 2);
+        walkers.child(i).require<lw::Animator>().phaseRate = 2.f;
+      }
+      play.crossingObjects = &walkers;
+    } else if (tag == "schoolWait") {
+      const glm::vec3 c = at(z.at, 0.f).position;
+      view.setPosition(at(z.at - 13.f, c_.hw() + 3.f).position + kUp * 4.f);
+      view.lookAt(c + dir * 2.f + kUp * 1.f);
+      play.crossingObjects = &schoolChildren(set, z);
+      play.bus = &schoolBus(set, z, d);
+    } else if (tag == "test") {
+      view.setPosition(at(z.at - 16.f, 0.f).position + kUp * 9.f);
+      view.lookAt(at(z.at + 26.f, c_.lane()).position);
+    }
+  }
+
+  // The lane of the route from `from` to `to`, `lift` above the road, with
+  // corners rounded off at junctions (a U-turn swings round in the junction).
+  std::vector<glm::vec3> lanePath(float from, float to, float lift) const {
+    // A path ends short of a corner it cannot finish.
+    for (std::size_t i = 1; i < segs_.size(); ++i)
+      if (std::abs(to - segs_[i].s0) < kDemoCornerReach) to = segs_[i].s0 - kDemoCornerReach;
+    std::vector<glm::vec3> pts;
+    const glm::vec3 up = kUp * lift;
+    pts.push_back(at(from, c_.lane()).position + up);
+    for (std::size_t i = 1; i < segs_.size(); ++i) {
+      const float sj = segs_[i].s0;
+      if (sj <= from || sj >= to) continue;
+      const glm::vec3 j = segs_[i].a, a = segs_[i - 1].dir, b = segs_[i].dir;
+      const glm::vec3 p0 = j - a * kDemoCornerReach + rightOf(a) * c_.lane();
+      const glm::vec3 p3 = j + b * kDemoCornerReach + rightOf(b) * c_.lane();
+      glm::vec3 c1, c2;
+      if (glm::dot(a, b) < -0.5f) {
+        c1 = p0 + a * (kDemoCornerReach + 6.f);
+        c2 = p3 - b * (kDemoCornerReach + 6.f);
+      } else {
+        const float reach = glm::dot(p3 - p0, a);  // to where the two lanes meet
+        c1 = p0 + a * (reach * 0.552f);
+        c2 = p3 - b * (reach * 0.552f);
+      }
+      const int steps = 14;
+      for (int k = 0; k <= steps; ++k) {
+        const float t = static_cast<float>(k) / steps, u = 1.f - t;
+        pts.push_back(u * u * u * p0 + 3.f * u * u * t * c1 + 3.f * u * t * t * c2 + t * t * t * p3 + up);
+      }
+    }
+    pts.push_back(at(to, c_.lane()).position + up);
+    return pts;
+  }
+
+  // Two cars that cross the junction ahead from either side once shown.
+  lw::GameObject& crossTraffic(lw::GameObject& set, const SchoolProZone& z) {
+    auto& group = c_.s.create("crossingCars", &set);
+    const glm::vec3 j = segs_[static_cast<std::size_t>(z.junction)].a, dir = z.heading, r = rightOf(dir);
+    const glm::vec3 colours[2] = {{0.2f, 0.45f, 0.85f}, {0.85f, 0.55f, 0.15f}};
+    for (int k = 0; k < 2; ++k) {
+      const float way = k == 0 ? 1.f : -1.f;
+      const glm::vec3 along = r * way, lane = rightOf(along) * c_.lane();
+      lw::VehicleSpec spec = c_.specs[static_cast<std::size_t>(k + 1) % c_.specs.size()];
+      spec.color = colours[k];
+      auto& vc = lw::spawnVehicle(c_.s, spec, fmt::format("crossingCar[{}]", k), &group, false);
+      vc.setEngineRunning(true);
+      lw::GameObject& car = vc.gameObject();
+      car.require<lw::Rigidbody>().isKinematic = true;
+      const glm::vec3 lift = kUp * -lw::restGroundY(spec.body, spec.wheelRadius);
+      car.setPosition(j - along * (k == 0 ? 28.f : 40.f) + lane + lift);
+      car.setRotation(glm::angleAxis(glm::radians(yawOf(along)), kUp));
+      auto& follow = car.add<lw::WaypointFollower>();
+      follow.points = {j + along * 70.f + lane + lift};
+      follow.speed = 9.f;
+    }
+    group.setActive(false);
+    return group;
+  }
+
+  // Four children who cross from the bus stop to the far pavement.
+  lw::GameObject& schoolChildren(lw::GameObject& set, const SchoolProZone& z) {
+    auto& group = c_.s.create("schoolChildren", &set);
+    const glm::vec3 shirts[kWalkers] = {{0.9f, 0.35f, 0.3f}, {0.3f, 0.6f, 0.9f}, {0.95f, 0.8f, 0.25f}, {0.5f, 0.75f, 0.4f}};
+    const float reach = c_.hw() + 1.f;
+    for (int i = 0; i < kWalkers; ++i) {
+      const RoutePose p = at(z.at - 1.5f + 0.9f * static_cast<float>(i), reach + 0.3f * static_cast<float>(i % 2));
+      auto& w = c_.s.create(fmt::format("child[{}]", i), &group);
+      w.setPosition(p.position + glm::vec3(0, 0.08f, 0));
+      w.setRotation(glm::angleAxis(glm::radians(yawOf(-rightOf(p.heading))), kUp));
+      auto& fig = w.add<lw::Figure>();
+      fig.shirt = shirts[i];
+      fig.height = 1.18f + 0.07f * static_cast<float>(i);
+      auto& anim = w.add<lw::Animator>();
+      anim.applyRootMotion = true;
+      anim.phaseRate = 2.2f;
+      auto& walk = w.add<rootMotionWalk>();
+      walk.distance = 2.f * reach + 0.6f;
+      walk.speed = 1.9f;
+    }
+    return group;
+  }
+
+  // The school bus at its stop ahead; it pulls away along the lane.
+  lw::GameObject& schoolBus(lw::GameObject& set, const SchoolProZone& z, const SchoolProDemo& d) {
+    auto& bus = meshObject(c_.s, "schoolBus", &set, busMesh(), false);
+    const RoutePose stand = at(z.to + 6.f, c_.lane() + 0.4f);
+    bus.setPosition(stand.position);
+    bus.setRotation(glm::angleAxis(glm::radians(yawOf(stand.heading)), kUp));
+    auto& follow = bus.add<lw::WaypointFollower>();
+    follow.points = {at(d.length, c_.lane() + 0.4f).position};
+    follow.speed = 9.f;
+    follow.setEnabled(false);
+    return bus;
+  }
+
+  void noUTurn(const SchoolProZone& z, lw::GameObject& v) {
+    MeshData m;
+    signPost(m, onPavement(z.at - 15.f), -inDir(z), Sign::NoUTurn);
+    worldMesh(c_.s, "signs", v, std::move(m));
+  }
+
+  // The test starts at a line across the lane.
+  void testMark(const SchoolProZone& z, lw::GameObject& v) {
+    MeshData m;
+    const RoutePose p = at(z.at, c_.lane());
+    word(m, at(z.at - 4.f, c_.lane()).position, p.heading).text("TEST", {0.f, 0.f}, 1.5f, kWhite);
+    groundQuad(m, p.position, p.heading, 0.5f, c_.lane() * 2.f - 0.3f, kWhite);
+    worldMesh(c_.s, "testLine", v, std::move(m));
   }
 
   Ctx& c_;
@@ -1520,7 +1789,28 @@ void buildSchoolPro(lw::Scene& s) {
   for (std::size_t n = 0; n < course.levels.size(); ++n) levelZone(s, zones, course.levels[n], static_cast<int>(n), town);
   auto& starts = s.create("startingPoints");
   auto& levels = s.create("levels");
-  Ctx ctx{s, town, need(ui, "redLightUi"), need(ui, "yellowLightUi"), need(ui, "greenLightUi"), specs};
+  auto& demoObj = s.create("demoManagerDP");
+  auto& demo = demoObj.add<demoManagerDP>();
+  demo.manager = &mgr;
+  demo.tweenAnimations = &anims;
+  for (auto [field, name] : std::initializer_list<std::pair<lw::GameObject** const, const char*>>{
+           {&demo.leftTurnSignPanel, "leftTurnSignPanel"},
+           {&demo.rightTurnSignPanel, "rightTurnSignPanel"},
+           {&demo.trafficLightSignPanel, "trafficLightSignPanel"},
+           {&demo.speedLimitSignPanel, "speedLimitSignPanel"},
+           {&demo.stopSignPanel, "stopSignPanel"},
+           {&demo.uTurnSignPanel, "uTurnSignPanel"},
+           {&demo.noUTurnSignPanel, "noUTurnSignPanel"},
+           {&demo.overTakeSignPanel, "overTakeSignPanel"},
+           {&demo.speedBumpSignPanel, "speedBumpSignPanel"},
+           {&demo.testPanel, "testPanel"},
+           {&demo.zebraCrossingPanel, "zebraCrossingPanel"},
+           {&demo.schoolBusWaitPanel, "schoolBusWaitPanel"}}) {
+    // Panels grow in from a sliver.
+    *field = &ui.require(std::string("tutorialPanel/") + name);
+    (*field)->setLocalScale({0.f, 1.f, 0.f});
+  }
+  Ctx ctx{s, town, need(ui, "redLightUi"), need(ui, "yellowLightUi"), need(ui, "greenLightUi"), specs, &demo};
   for (std::size_t n = 0; n < course.levels.size(); ++n) {
     const SchoolProLevel& l = course.levels[n];
     const RoutePose start = levelStart(l, town.laneOffset);

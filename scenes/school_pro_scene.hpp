@@ -28,6 +28,17 @@ struct SchoolProZone {
   float at = 0.f;            // the point the zone is about (a stop line, a bump)
 };
 
+// The guided demo of a level: a computer-driven car on the lane of its own
+// route (the level's unless given) from `start` to `end`, through one
+// lesson volume.
+struct SchoolProDemo {
+  std::vector<glm::vec2> route;
+  float length = 0.f;
+  float start = 0.f;
+  float end = 0.f;
+  SchoolProZone lesson;
+};
+
 struct SchoolProLevel {
   std::string name;
   std::string teaches;           // the rule tag this level is about
@@ -35,6 +46,7 @@ struct SchoolProLevel {
   float length = 0.f;            // along the centre line
   glm::vec2 levelZone{0.f};      // where its zone stands in the town
   std::vector<SchoolProZone> zones;  // in route order, the finish last
+  SchoolProDemo demo;
 };
 
 struct SchoolProCourse {

@@ -191,6 +191,16 @@ TEST(SchoolProSceneData, BadDataNamesTheFilePlaceAndFault) {
        "too close to the zone of level 0"},
       {"no junction there", [](json& d) { d["levels"][0]["zones"][0]["junction"] = 3; }, "/levels/0/zones/0/junction",
        "expected a route point from 1 to 2"},
+      {"no demo", [](json& d) { d["levels"][3].erase("demo"); }, "/levels/3/demo", "missing"},
+      {"no such lesson", [](json& d) { d["levels"][0]["demo"]["lesson"]["tag"] = "checkPoint"; }, "/levels/0/demo/lesson/tag",
+       "unknown lesson checkPoint"},
+      {"no U-turn where it turns back",
+       [](json& d) { d["levels"][6]["demo"]["lesson"] = {{"tag", "noUturn"}, {"junction", 2}}; },
+       "/levels/6/demo/lesson/junction", "turns back"},
+      {"demo starts past its lesson", [](json& d) { d["levels"][0]["demo"]["start"] = 100; }, "/levels/0/demo/start",
+       "must start before its lesson"},
+      {"demo off the roads", [](json& d) { d["levels"][8]["demo"]["route"][1] = {60, 170}; }, "/levels/8/demo/route/1",
+       "not along one road"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -366,7 +376,7 @@ TEST_F(SchoolProSceneCourse, RuleZonesCarryWhatTheirChecksNeed) {
   start();
   int signals = 0, crossings = 0, stops = 0, blockers = 0;
   scene->forEachObject([&](lw::GameObject& z) {
-    if (!z.get<lw::Collider>()) return;
+    if (!z.get<lw::Collider>() || !z.parent() || z.parent()->name() != "drivingSet") return;
     const std::string& tag = z.tag();
     SCOPED_TRACE(z.name() + " " + tag);
     if (tag == "trafficLights") {
@@ -628,6 +638,165 @@ TEST_F(SchoolProSceneCourse, ASquashedPanelShowsNoText) {
   EXPECT_FALSE(mgr->infoText->enabled());
 }
 
+// ---- the guided demos -------------------------------------------------------
+
+// A level entered from its zone, watched without skipping.
+struct DemoWatch {
+  SchoolProSceneCourse& t;
+  int level;
+  std::string root;
+  lw::GameObject* car = nullptr;
+  lw::WaypointFollower* follower = nullptr;
+  double clock = 0.0;
+
+  DemoWatch(SchoolProSceneCourse& course, int n) : t(course), level(n), root("levels[" + std::to_string(n) + "]/demoSet") {}
+
+  void enter() {
+    t.rt.store().setInt(keys::levels, level);
+    const glm::vec3 p = t.obj("levelZone[" + std::to_string(level) + "]").position();
+    t.car()->setPosition({p.x, t.car()->position().y, p.z});
+    car = &t.obj(root + "/demoCar");
+    follower = &car->require<lw::WaypointFollower>();
+  }
+  lw::GameObject& part(const std::string& name) { return t.obj(root + "/" + name); }
+  // Frames until `done`, at most `limit` seconds; the time it took.
+  double until(const std::function<bool()>& done, double limit = 60.0) {
+    double waited = 0.0;
+    while (!done() && waited < limit) {
+      t.frames(1);
+      waited += test::kFrame;
+    }
+    EXPECT_LT(waited, limit) << "gave up waiting";
+    clock += waited;
+    return waited;
+  }
+  // From entering the zone to the demo car's first stop.
+  void toLesson() {
+    until([&] { return car->activeInHierarchy(); });
+    until([&] { return !follower->enabled(); });
+  }
+};
+
+constexpr double kOneFrame = 1.0 / 60.0 + 1e-6;
+
+TEST_F(SchoolProSceneCourse, TurnLessonsStopSignalDriveOnAndHandOver) {
+  struct Case {
+    int level;
+    const char* indicator;
+    const char* panel;
+    lw::Indicator lit;
+  } cases[] = {{0, "rightIndicator", "rightTurnSignPanel", lw::Indicator::Right},
+               {1, "leftIndicator", "leftTurnSignPanel", lw::Indicator::Left},
+               {6, "leftIndicator", "uTurnSignPanel", lw::Indicator::Left}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    resetStatics();
+    start();
+    DemoWatch w(*this, c.level);
+    w.enter();
+    w.toLesson();
+    lw::GameObject& indicator = w.part(std::string("demoCar/") + c.indicator);
+    lw::GameObject& panel = obj(std::string("tutorialPanel/") + c.panel);
+    EXPECT_TRUE(indicator.activeSelf());
+    EXPECT_EQ(w.car->require<lw::VehicleController>().indicator(), c.lit);
+    EXPECT_FALSE(panel.activeSelf());
+    // The camera glides to the viewpoint, then the panel grows in.
+    lw::GameObject& cam = w.part("demoCar/demoCamHome/demoCamera");
+    const double panelAt = w.until([&] { return panel.activeSelf(); });
+    EXPECT_NEAR(panelAt, 1.0, kOneFrame);
+    EXPECT_LT(glm::length(cam.position() - w.part("camPosition").position()), 0.05f);
+    EXPECT_NEAR(w.until([&] { return w.follower->enabled(); }) + panelAt, 4.5, kOneFrame);
+    EXPECT_LT(glm::length(cam.localPosition()), 0.05f);
+    // Leaving the volume puts the indicator out; 3 s later the hand-over starts.
+    w.until([&] { return !indicator.activeSelf(); });
+    EXPECT_EQ(w.car->require<lw::VehicleController>().indicator(), lw::Indicator::Off);
+    EXPECT_NEAR(w.until([&] { return mgr->fadeImage->activeSelf(); }), 3.0, kOneFrame);
+    EXPECT_FALSE(panel.activeSelf());
+    seconds(1.05);
+    EXPECT_FALSE(mgr->tutorialPanel->activeSelf());
+    EXPECT_TRUE(mgr->startbtn->activeInHierarchy());
+    ASSERT_NE(car(), nullptr);
+    EXPECT_TRUE(car()->activeInHierarchy());
+    EXPECT_FALSE(vehicle().engineRunning());
+    EXPECT_LT(glm::distance(car()->position(), obj("startingPoints[" + std::to_string(c.level) + "]").position()), 0.5f);
+  }
+}
+
+TEST_F(SchoolProSceneCourse, SchoolBusLessonWalksTheChildrenThenTheBusLeavesFirst) {
+  start();
+  DemoWatch w(*this, 8);
+  w.enter();
+  w.toLesson();
+  lw::GameObject& children = w.part("schoolChildren");
+  auto& bus = w.part("schoolBus").require<lw::WaypointFollower>();
+  const glm::vec3 from = children.child(0).position();
+  EXPECT_TRUE(children.child(0).require<lw::Animator>().getBool("walk"));
+  EXPECT_FALSE(bus.enabled());
+  EXPECT_NEAR(w.until([&] { return bus.enabled(); }), 6.0, kOneFrame);
+  EXPECT_FALSE(children.activeSelf());
+  EXPECT_GT(glm::distance(children.child(0).position(), from), 8.f);
+  EXPECT_FALSE(w.follower->enabled());
+  EXPECT_NEAR(w.until([&] { return w.follower->enabled(); }), 1.0, kOneFrame);
+  // The bus pulls away ahead of the demo car.
+  const glm::vec3 stand = bus.gameObject().position();
+  seconds(1.0);
+  EXPECT_GT(glm::dot(bus.gameObject().position() - stand, w.car->forward()), 5.f);
+  EXPECT_GT(glm::dot(bus.gameObject().position() - w.car->position(), w.car->forward()), 8.f);
+}
+
+TEST_F(SchoolProSceneCourse, TestLessonHandsOverByItselfTenSecondsAfterItStarts) {
+  start();
+  DemoWatch w(*this, 10);
+  w.enter();
+  w.toLesson();
+  EXPECT_NEAR(w.until([&] { return mgr->fadeImage->activeSelf(); }), 10.0, kOneFrame);
+  seconds(1.05);
+  EXPECT_FALSE(w.car->activeInHierarchy());
+  EXPECT_TRUE(mgr->startbtn->activeInHierarchy());
+}
+
+TEST_F(SchoolProSceneCourse, SkippingMidLessonLeavesThePanelAsItIsAndHidesItWithTheDemo) {
+  start();
+  DemoWatch w(*this, 0);
+  w.enter();
+  w.toLesson();
+  lw::GameObject& panel = obj("tutorialPanel/rightTurnSignPanel");
+  seconds(2.5);
+  ASSERT_TRUE(panel.activeSelf());
+  const glm::vec3 scale = panel.localScale();
+  auto* skip = obj("skipButton").get<lw::UiButton>();
+  ASSERT_TRUE(skip && skip->click());
+  EXPECT_EQ(panel.localScale(), scale);
+  EXPECT_TRUE(panel.activeSelf());
+  seconds(1.05);
+  EXPECT_FALSE(w.car->activeInHierarchy());
+  EXPECT_FALSE(mgr->tutorialPanel->activeSelf());
+  EXPECT_FALSE(panel.activeInHierarchy());
+  // The lesson stopped with the demo car: no second hand-over follows.
+  int handOvers = 0;
+  for (int i = 0; i < 8 * 60; ++i) {
+    const bool before = mgr->fadeImage->activeSelf();
+    frames(1);
+    if (!before && mgr->fadeImage->activeSelf()) ++handOvers;
+  }
+  EXPECT_EQ(handOvers, 0);
+  EXPECT_FALSE(w.follower->enabled());
+}
+
+TEST_F(SchoolProSceneCourse, AHiddenDemoCarEndsItsLesson) {
+  start();
+  DemoWatch w(*this, 2);
+  w.enter();
+  w.toLesson();
+  seconds(0.5);
+  w.car->setActive(false);
+  seconds(12.0);
+  EXPECT_FALSE(obj("tutorialPanel/stopSignPanel").activeSelf());
+  EXPECT_FALSE(w.part("crossingCars").activeSelf());
+  EXPECT_FALSE(mgr->startbtn->activeInHierarchy());
+  EXPECT_TRUE(mgr->tutorialPanel->activeSelf());
+}
+
 // ---- every level played by script -------------------------------------------
 
 struct Played {
@@ -635,11 +804,11 @@ struct Played {
   std::string out, err;
 };
 
-Played lanewise(const test::TempDir& dir, const std::string& script) {
+Played lanewise(const test::TempDir& dir, const std::filesystem::path& script) {
   const auto out = dir.path / "out.txt", err = dir.path / "err.txt";
   const std::string cmd = std::string("'") + LANEWISE_BINARY + "' --data-dir '" + (dir.path / "data").string() +
-                          "' --scene School_Pro --script '" + LANEWISE_SCRIPT_DIR + "/" + script + "' > '" +
-                          out.string() + "' 2> '" + err.string() + "'";
+                          "' --scene School_Pro --script '" + script.string() + "' > '" + out.string() + "' 2> '" +
+                          err.string() + "'";
   Played r;
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -657,10 +826,8 @@ struct Level {
 
 class SchoolProSceneScript : public ::testing::TestWithParam<Level> {};
 
-TEST_P(SchoolProSceneScript, PlaysFromTheLevelZoneToTheCompletePanel) {
-  const Level& l = GetParam();
-  test::TempDir dir;
-  const Played r = lanewise(dir, l.script);
+// The outcome every played level shows at its complete panel.
+void expectCompleted(const Level& l, const test::TempDir& dir, const Played& r) {
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   const std::string n = std::to_string(l.level);
   EXPECT_NE(r.out.find("store set TotalCash " + std::to_string(l.pay) + "\n"), std::string::npos) << r.out;
@@ -678,19 +845,47 @@ TEST_P(SchoolProSceneScript, PlaysFromTheLevelZoneToTheCompletePanel) {
   EXPECT_EQ(vibrations, l.fines);
 }
 
-INSTANTIATE_TEST_SUITE_P(SchoolProSceneLevels, SchoolProSceneScript,
-                         ::testing::Values(Level{"school_pro_level_0.lws", 0, 2060, 0}, Level{"school_pro_level_1.lws", 1, 2060, 0},
-                                           Level{"school_pro_level_2.lws", 2, 2090, 0}, Level{"school_pro_level_3.lws", 3, 2120, 0},
-                                           Level{"school_pro_level_4.lws", 4, 2090, 0}, Level{"school_pro_level_5.lws", 5, 2120, 0},
-                                           Level{"school_pro_level_6.lws", 6, 2090, 0}, Level{"school_pro_level_7.lws", 7, 2180, 0},
-                                           Level{"school_pro_level_8.lws", 8, 2090, 0}, Level{"school_pro_level_9.lws", 9, 2180, 0},
-                                           Level{"school_pro_level_10.lws", 10, 2300, 0},
-                                           Level{"school_pro_level_10_broken.lws", 10, 1450, 11}),
-                         [](const ::testing::TestParamInfo<Level>& p) {
-                           std::string name = p.param.script;
-                           name = name.substr(0, name.find('.'));
-                           std::erase(name, '_');
-                           return name;
-                         });
+TEST_P(SchoolProSceneScript, PlaysFromTheLevelZoneToTheCompletePanel) {
+  const Level& l = GetParam();
+  test::TempDir dir;
+  expectCompleted(l, dir, lanewise(dir, std::filesystem::path(LANEWISE_SCRIPT_DIR) / l.script));
+}
+
+// The demo drive watched to its hand-over, then the level's own drive from
+// where its script skips the demo.
+class SchoolProDemoScript : public ::testing::TestWithParam<Level> {};
+
+TEST_P(SchoolProDemoScript, WatchesTheDemoThenPlaysTheLevel) {
+  const Level& l = GetParam();
+  const std::filesystem::path scripts(LANEWISE_SCRIPT_DIR);
+  const std::string demo = slurp(scripts / ("school_pro_demo_" + std::to_string(l.level) + ".lws"));
+  const std::string level = slurp(scripts / l.script);
+  const std::string skip = "press skipDemo\n";
+  const auto at = level.find(skip);
+  ASSERT_NE(at, std::string::npos);
+  test::TempDir dir;
+  const auto file = dir.path / "watched.lws";
+  std::ofstream(file) << demo << level.substr(at + skip.size());
+  expectCompleted(l, dir, lanewise(dir, file));
+}
+
+// Every level kept to the rules, then the exam with every rule broken.
+const Level kPlayed[] = {{"school_pro_level_0.lws", 0, 2060, 0}, {"school_pro_level_1.lws", 1, 2060, 0},
+                         {"school_pro_level_2.lws", 2, 2090, 0}, {"school_pro_level_3.lws", 3, 2120, 0},
+                         {"school_pro_level_4.lws", 4, 2090, 0}, {"school_pro_level_5.lws", 5, 2120, 0},
+                         {"school_pro_level_6.lws", 6, 2090, 0}, {"school_pro_level_7.lws", 7, 2180, 0},
+                         {"school_pro_level_8.lws", 8, 2090, 0}, {"school_pro_level_9.lws", 9, 2180, 0},
+                         {"school_pro_level_10.lws", 10, 2300, 0}, {"school_pro_level_10_broken.lws", 10, 1450, 11}};
+
+std::string scriptName(const ::testing::TestParamInfo<Level>& p) {
+  std::string name = p.param.script;
+  name = name.substr(0, name.find('.'));
+  std::erase(name, '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SchoolProSceneLevels, SchoolProSceneScript, ::testing::ValuesIn(kPlayed), scriptName);
+INSTANTIATE_TEST_SUITE_P(SchoolProSceneLevels, SchoolProDemoScript,
+                         ::testing::ValuesIn(std::begin(kPlayed), std::end(kPlayed) - 1), scriptName);
 
 }  // namespace

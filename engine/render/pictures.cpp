@@ -355,6 +355,20 @@ void signNoUturn(const Pen& p) {
   p.line(0.5f + d.x, 0.5f + d.y, 0.5f - d.x, 0.5f - d.y, kSignRed, 0.09f, false);
 }
 
+// Two cars seen from behind, the overtaking one red.
+void signNoOvertaking(const Pen& p) {
+  redRingSign(p);
+  for (int k = 0; k < 2; ++k) {
+    const float x = k == 0 ? 0.34f : 0.66f;
+    const ImU32 c = k == 0 ? kSignRed : kInk;
+    p.box(x - 0.1f, 0.36f, x + 0.1f, 0.47f, c, 0.04f);
+    p.box(x - 0.135f, 0.45f, x + 0.135f, 0.6f, c, 0.03f);
+    p.box(x - 0.07f, 0.39f, x + 0.07f, 0.45f, kWhite, 0.015f);
+    p.box(x - 0.125f, 0.59f, x - 0.075f, 0.66f, c, 0.015f);
+    p.box(x + 0.075f, 0.59f, x + 0.125f, 0.66f, c, 0.015f);
+  }
+}
+
 void signZebra(const Pen& p) {
   p.box(0.03f, 0.03f, 0.97f, 0.97f, kSignBlue, 0.1f);
   p.frame(0.07f, 0.07f, 0.93f, 0.93f, kWhite, 0.07f, 0.022f);
@@ -822,6 +836,7 @@ const Entry kPictures[] = {
     {"sign_turn_right", 1.f, signTurnRight},
     {"sign_uturn", 1.f, signUturn},
     {"sign_no_uturn", 1.f, signNoUturn},
+    {"sign_no_overtaking", 1.f, signNoOvertaking},
     {"sign_zebra", 1.f, signZebra},
     {"sign_speed_bump", 1.f, signSpeedBump},
     {"sign_school_bus", 1.f, signSchoolBus},

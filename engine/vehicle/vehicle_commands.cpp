@@ -221,6 +221,10 @@ void registerVehicleCommands(ScriptRunner& runner) {
                              const std::string value = fmt::format("{}", rb->drag);
                              return Reply{{"= drag " + value}, value};
                            }});
+  runner.addQuery("engine", {0, 0, [vehicle](const std::vector<ScriptWord>&) {
+                               const std::string value = vehicle().engineRunning() ? "on" : "off";
+                               return Reply{{"= engine " + value}, value};
+                             }});
   runner.addQuery("indicator", {0, 0, [vehicle](const std::vector<ScriptWord>&) {
                                   const std::string value = indicatorName(vehicle().indicator());
                                   return Reply{{"= indicator " + value}, value};

@@ -129,17 +129,41 @@ void VehicleController::onDisable() {
   if (impl_) impl_->release();
   speedKmh_ = 0.f;
   forwardSpeed_ = 0.f;
+  movedFrom_.reset();
 }
 
 void VehicleController::update() {
-  blinkClock_ += time().deltaTime();
-  if (!engineRunning_) rpm_ = std::max(0.f, rpm_ - 6000.f * time().deltaTime());
+  const float dt = time().deltaTime();
+  blinkClock_ += dt;
+  if (!engineRunning_) rpm_ = std::max(0.f, rpm_ - 6000.f * dt);
+  const Rigidbody* rb = body();
+  if (!rb || !rb->isKinematic) {
+    movedFrom_.reset();
+    return;
+  }
+  // Moved along a path: speed from how far it went this frame, wheels placed
+  // from the body by the look.
+  const glm::vec3 at = gameObject().position();
+  if (movedFrom_ && dt > 0.f) {
+    const glm::vec3 forward = gameObject().rotation() * glm::vec3(0.f, 0.f, 1.f);
+    forwardSpeed_ = glm::dot(at - *movedFrom_, forward) / dt;
+    speedKmh_ = std::fabs(forwardSpeed_) * 3.6f < 0.1f ? 0.f : std::fabs(forwardSpeed_) * 3.6f;
+  }
+  movedFrom_ = at;
+  wheels_ = {};
+  gear_ = forwardSpeed_ < -0.1f ? -1 : 1;
+  if (engineRunning_) rpm_ = std::min(spec.redlineRpm, kIdleRpm + speedKmh_ * 45.f);
 }
 
 void VehicleController::fixedUpdate() {
   if (!impl_) impl_ = std::make_unique<Impl>();
   Rigidbody* rb = body();
   if (!rb) return;
+  // A kinematic car is moved by its object; update() reports its motion.
+  if (rb->isKinematic) {
+    if (impl_->vehicle) impl_->release();
+    return;
+  }
   PhysicsWorld& world = scene().system<PhysicsWorld>();
   btRigidBody* chassis = bullet::nativeBody(*rb);
   if (!chassis) return;

@@ -51,6 +51,8 @@ class VehicleController : public Behaviour {
   bool indicatorLit() const;
 
   // Speed along the vehicle's heading, km/h, from the vehicle (never negative).
+  // A car on a kinematic body (moved by a path follower) reports the speed
+  // its object moves at.
   float speedKmh() const { return speedKmh_; }
   // Signed forward speed in m/s.
   float forwardSpeed() const { return forwardSpeed_; }
@@ -90,6 +92,7 @@ class VehicleController : public Behaviour {
   std::optional<float> heldSpeedKmh_;
   std::array<WheelPose, 4> wheels_{};
   double blinkClock_ = 0.0;
+  std::optional<glm::vec3> movedFrom_;  // last frame's position, when kinematic
 };
 
 }  // namespace lw
