@@ -1461,8 +1461,8 @@ class LevelBuilder {
       play.crossingObjects = &walkers;
     } else if (tag == "schoolWait") {
       const glm::vec3 c = at(z.at, 0.f).position;
-      view.setPosition(at(z.at - 13.f, c_.hw() + 3.f).position + kUp * 4.f);
-      view.lookAt(c + dir * 2.f + kUp * 1.f);
+      view.setPosition(at(z.at - 13.f, 0.5f).position + kUp * 4.5f);
+      view.lookAt(c + dir * 3.f + r * 1.5f + kUp * 0.8f);
       play.crossingObjects = &schoolChildren(set, z);
       play.bus = &schoolBus(set, z, d);
     } else if (tag == "test") {
