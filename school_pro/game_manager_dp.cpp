@@ -127,6 +127,7 @@ lw::Sequence gameManagerDP::loadLevelSeq() {
     levelNo() = 0;
   }
   runtime().time().timeScale = 1.f;
+  handedOver_ = false;
   startSequence(fadeImageTrans(), "fadeImageTrans");
   controller().setEngineRunning(true);
   co_await lw::wait(1.0);
@@ -143,7 +144,8 @@ lw::Sequence gameManagerDP::loadLevelSeq() {
   levelRoot.setActive(true);
   co_await lw::wait(1.5);
 
-  car->setActive(false);
+  // A demo skipped at once has already given the car back.
+  if (!handedOver_) car->setActive(false);
   levelLoaded() = true;
   if (levelNo() == kFarClipLevel) lw::checkedNotNull(mycam, "mycam").farClip = kFarClipLoaded;
 }
@@ -184,6 +186,7 @@ lw::Sequence gameManagerDP::AfterDemoSeq() {
   levelRoot.child(0).setActive(true);
   controller().setEngineRunning(false);
   show(startbtn, "startbtn", true);
+  handedOver_ = true;
 }
 
 // ---- Finish ----

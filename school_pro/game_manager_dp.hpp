@@ -193,6 +193,9 @@ class gameManagerDP : public lw::Behaviour, public CarList {
 
   bool loading_ = false;
   bool finishing_ = false;
+  // The demo has handed the level to the player (a skip can come before the
+  // load has hidden the car).
+  bool handedOver_ = false;
   bool leaving_ = false;
   int warnedLevel_ = -1;
   std::uint64_t crossingPass_ = 0;  // the zebra zone entered last

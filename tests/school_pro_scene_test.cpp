@@ -783,6 +783,21 @@ TEST_F(SchoolProSceneCourse, SkippingMidLessonLeavesThePanelAsItIsAndHidesItWith
   EXPECT_FALSE(w.follower->enabled());
 }
 
+TEST_F(SchoolProSceneCourse, SkippingTheMomentTheDemoShowsStillGivesTheCarBack) {
+  start();
+  DemoWatch w(*this, 0);
+  w.enter();
+  w.until([&] { return mgr->tutorialPanel->activeSelf(); });
+  click("skipButton");
+  seconds(3.0);
+  EXPECT_TRUE(obj("cars[0]").activeSelf());
+  EXPECT_TRUE(mgr->startbtn->activeInHierarchy());
+  EXPECT_TRUE(obj("levels[0]/drivingSet").activeInHierarchy());
+  EXPECT_TRUE(gameManagerDP::levelLoaded());
+  click("startbtn");
+  EXPECT_TRUE(vehicle().engineRunning());
+}
+
 TEST_F(SchoolProSceneCourse, AHiddenDemoCarEndsItsLesson) {
   start();
   DemoWatch w(*this, 2);
