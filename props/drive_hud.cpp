@@ -22,7 +22,7 @@ const char* controlLabel(lw::MobileControl c) {
 }
 
 // Needle images sweep from 0.125 to 0.875 of a turn.
-float dialFill(float value, float top) { return 0.125f + 0.75f * std::clamp(value / top, 0.f, 1.f); }
+float dialFill(float value, float top) { return std::clamp(value / top, 0.f, 1.f); }
 
 }  // namespace
 

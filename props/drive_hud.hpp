@@ -16,7 +16,7 @@ class VehicleController;
 class DriveHud : public lw::Behaviour {
   LW_BEHAVIOUR(DriveHud)
  public:
-  lw::UiImage* speedNeedle = nullptr;  // radial fill 0.125..0.875 over the dial
+  lw::UiImage* speedNeedle = nullptr;  // radial fill 0..1 over the dial
   lw::UiImage* rpmNeedle = nullptr;
   lw::UiText* speedText = nullptr;
   lw::UiText* gearText = nullptr;

@@ -19,6 +19,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/figure.hpp"
+#include "engine/render/pictures.hpp"
 #include "engine/render/renderable.hpp"
 #include "engine/services/kv_store.hpp"
 #include "engine/ui.hpp"
@@ -274,6 +275,17 @@ struct SchoolProSceneCourse : ::testing::Test {
     seconds(1.5);
   }
 };
+
+// The speed needle is full at 80 km/h, so it sits on the 0 to 80 dial; the
+// engine-speed one on the 0 to 8000 dial.
+TEST_F(SchoolProSceneCourse, GaugeNeedlesSitOnDialsOfTheirRange) {
+  start();
+  EXPECT_EQ(mgr->KMHBar->gameObject().parent()->require<lw::UiImage>().picture, "gauge_speed80");
+  EXPECT_EQ(mgr->RPMBar->gameObject().parent()->require<lw::UiImage>().picture, "gauge_rpm");
+  EXPECT_FLOAT_EQ(lw::dialClockDegrees(0.f), 225.f);
+  EXPECT_FLOAT_EQ(lw::dialClockDegrees(0.5f), 360.f);
+  EXPECT_FLOAT_EQ(lw::dialClockDegrees(1.f), 495.f);
+}
 
 TEST_F(SchoolProSceneCourse, EveryFieldOfTheManagerIsSet) {
   start();

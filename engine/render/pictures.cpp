@@ -571,11 +571,17 @@ void dialFace(const Pen& p) {
   p.stroke(arc(0.5f, 0.5f, 0.43f, 200.f, 340.f, 30), rgba(255, 255, 255, 18), 0.05f, false, false);
 }
 
+}  // namespace
+
+float dialClockDegrees(float fraction) { return 225.f + 270.f * fraction; }
+
+namespace {
+
 void dialTicks(const Pen& p, int majors, int minorPerMajor, int labelStep, int labelScale) {
   const int total = (majors - 1) * minorPerMajor;
   for (int i = 0; i <= total; ++i) {
     const bool major = i % minorPerMajor == 0;
-    const ImVec2 d = clockDir(225.f + 270.f * static_cast<float>(i) / static_cast<float>(total));
+    const ImVec2 d = clockDir(dialClockDegrees(static_cast<float>(i) / static_cast<float>(total)));
     const float r0 = major ? 0.35f : 0.385f;
     p.line(0.5f + d.x * r0, 0.5f + d.y * r0, 0.5f + d.x * 0.425f, 0.5f + d.y * 0.425f,
            major ? kWhite : rgba(200, 205, 215), major ? 0.022f : 0.01f, false);
@@ -585,12 +591,18 @@ void dialTicks(const Pen& p, int majors, int minorPerMajor, int labelStep, int l
   }
 }
 
-void gaugeSpeed(const Pen& p) {
+// A km/h dial with `majors` marks `step` apart, every other one labelled.
+void speedDial(const Pen& p, int majors, int step) {
   dialFace(p);
   p.stroke(arc(0.5f, 0.5f, 0.445f, 135.f, 405.f, 60), rgba(60, 170, 255, 110), 0.012f, false, false);
-  dialTicks(p, 13, 2, 2, 20);
+  dialTicks(p, majors, 2, 2, step);
   p.text(0.5f, 0.7f, 0.07f, rgba(150, 160, 175), "km/h", false);
 }
+
+void gaugeSpeed(const Pen& p) { speedDial(p, 13, 20); }
+
+// The course dial: 0 to 80 km/h.
+void gaugeSpeed80(const Pen& p) { speedDial(p, 9, 10); }
 
 void gaugeRpm(const Pen& p) {
   dialFace(p);
@@ -858,6 +870,7 @@ const Entry kPictures[] = {
     {"avatar4", 1.f, [](const Pen& p) { avatar(p, kAvatars[4]); }},
     {"avatar5", 1.f, [](const Pen& p) { avatar(p, kAvatars[5]); }},
     {"gauge_speed", 1.f, gaugeSpeed},
+    {"gauge_speed80", 1.f, gaugeSpeed80},
     {"gauge_rpm", 1.f, gaugeRpm},
     {"needle", 1.f, [](const Pen& p) { needle(p, 0.f); }},
     {"pedal_gas", 0.6f, [](const Pen& p) { pedal(p, rgba(70, 210, 100)); }},

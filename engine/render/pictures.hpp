@@ -23,8 +23,12 @@ float pictureAspect(const std::string& name);
 // The part of [min, max] a picture of that aspect covers.
 void fitPicture(float aspect, ImVec2 min, ImVec2 max, ImVec2* outMin, ImVec2* outMax);
 
-// A gauge needle (the "needle" picture) pointing at `clockDegrees`: 0 is
-// 12 o'clock, growing clockwise. The gauge dials span 225..495 degrees.
+// Where a fraction 0..1 of a gauge dial's range sits, in clock degrees (0 is
+// 12 o'clock, growing clockwise): the dials span 225..495 degrees, and a
+// radially filled needle image points at its fill this way.
+float dialClockDegrees(float fraction);
+
+// A gauge needle (the "needle" picture) pointing at `clockDegrees`.
 void drawNeedle(ImDrawList* list, ImVec2 min, ImVec2 max, ImU32 tint, float clockDegrees);
 
 // Fonts for the lettering in pictures, each list sorted by size ascending.

@@ -402,8 +402,8 @@ void SceneDrawer::drawImage(const UiImage& img, const PixelRect& r, const Look& 
     fitPicture(aspect, iv(r.min), iv(r.max), &a, &b);
     const ImU32 tint = look.colour(glm::vec4(1.f, 1.f, 1.f, img.colour.a));
     if (img.picture == "needle" && img.fillDirection == UiFill::Radial) {
-      // A needle shows the fill by where it points.
-      drawNeedle(dl, a, b, tint, 180.f + 360.f * amount);
+      // A needle shows the fill by where it points on the dial.
+      drawNeedle(dl, a, b, tint, dialClockDegrees(amount));
       return;
     }
     const std::string& name = img.picture;
