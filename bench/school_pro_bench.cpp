@@ -96,7 +96,7 @@ void BM_SchoolProLevelPlayed(benchmark::State& state) {
   state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
   state.counters["game_s_per_wall_s"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
 }
-BENCHMARK(BM_SchoolProLevelPlayed)->Arg(0)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SchoolProLevelPlayed)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One frame of logic and physics with the exam level loaded and the car
 // driving along its first street at 40 km/h.

@@ -19,6 +19,7 @@ const Time& Behaviour::time() const { return runtime().time(); }
 void Behaviour::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (object_) object_->scene().hierarchyChanged();
   if (!object_ || !scene().begun() || !object_->activeInHierarchy()) return;
   if (on)
     scene().objectActivated(*this);
@@ -26,10 +27,6 @@ void Behaviour::setEnabled(bool on) {
     enableCalled_ = false;
     scene().guarded(*this, "onDisable", [this] { onDisable(); });
   }
-}
-
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && object_ && !object_->destroyPending() && object_->activeInHierarchy();
 }
 
 std::uint64_t Behaviour::startSequence(Sequence seq, std::string name) {

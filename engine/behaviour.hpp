@@ -61,7 +61,9 @@ class Behaviour {
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const {
+    return enabled_ && object_ && !object_->destroyPending() && object_->activeInHierarchy();
+  }
 
   // Hooks.
   virtual void start() {}

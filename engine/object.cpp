@@ -9,20 +9,22 @@
 
 namespace lw {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), hierarchyVersion_(&scene.hierarchyVersionRef()), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+bool GameObject::findActive() const {
+  activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
+  activeStamp_ = *hierarchyVersion_;
+  return activeCached_;
 }
 
 void GameObject::setActive(bool on) {
   if (active_ == on) return;
   const bool was = activeInHierarchy();
   active_ = on;
+  scene_->hierarchyChanged();
   if (scene_->begun() && was != activeInHierarchy()) propagateActive(was);
 }
 
@@ -41,7 +43,10 @@ void GameObject::propagateActive(bool wasActive) {
   }
 }
 
-void GameObject::setLocalEuler(glm::vec3 degrees) { localRot_ = glm::quat(glm::radians(degrees)); }
+void GameObject::setLocalEuler(glm::vec3 degrees) {
+  localRot_ = glm::quat(glm::radians(degrees));
+  poseChanged();
+}
 
 glm::mat4 GameObject::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.f), localPos_);
@@ -49,27 +54,44 @@ glm::mat4 GameObject::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
-glm::mat4 GameObject::worldMatrix() const {
-  return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+void GameObject::updateWorld() const {
+  if (parent_) {
+    const WorldPose& p = parent_->world();
+    world_.matrix = p.matrix * localMatrix();
+    world_.rotation = p.rotation * localRot_;
+    world_.scale = p.scale * localScale_;
+  } else {
+    world_.matrix = localMatrix();
+    world_.rotation = localRot_;
+    world_.scale = localScale_;
+  }
+  world_.valid = true;
+}
+
+void GameObject::invalidateWorld() {
+  world_.valid = false;
+  ++world_.version;
+  for (GameObject* c : children_) c->poseChanged();
 }
 
 glm::vec3 GameObject::position() const {
   return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPos_, 1.f)) : localPos_;
 }
 
-glm::quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
-
-glm::vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
-
 void GameObject::setPosition(glm::vec3 world) {
   localPos_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.f)) : world;
+  poseChanged();
 }
 
 void GameObject::setRotation(glm::quat world) {
   localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  poseChanged();
 }
 
-void GameObject::rotate(glm::vec3 degrees) { localRot_ = glm::normalize(localRot_ * glm::quat(glm::radians(degrees))); }
+void GameObject::rotate(glm::vec3 degrees) {
+  localRot_ = glm::normalize(localRot_ * glm::quat(glm::radians(degrees)));
+  poseChanged();
+}
 
 void GameObject::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
   if (glm::length(axis) < 1e-6f) return;
@@ -103,12 +125,15 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     parent_->children_.push_back(this);
   else
     scene_->addRoot(*this);
+  scene_->hierarchyChanged();
+  poseChanged();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
     const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
     localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                             ps.z != 0 ? ws.z / ps.z : ws.z);
+    poseChanged();
   }
   if (scene_->begun() && wasActive != activeInHierarchy() && active_) propagateActive(wasActive);
 }
@@ -137,6 +162,7 @@ Behaviour& GameObject::attach(std::unique_ptr<Behaviour> behaviour) {
   behaviour->object_ = this;
   Behaviour& ref = *behaviour;
   components_.push_back(std::move(behaviour));
+  scene_->hierarchyChanged();
   if (scene_->begun() && activeInHierarchy()) scene_->objectActivated(ref);
   return ref;
 }
@@ -144,6 +170,7 @@ Behaviour& GameObject::attach(std::unique_ptr<Behaviour> behaviour) {
 void GameObject::destroy() {
   if (destroyPending_) return;
   destroyPending_ = true;
+  scene_->hierarchyChanged();
   scene_->markDestroyPending();
 }
 

@@ -3,6 +3,7 @@
 // scale, parent, ordered children) and the behaviours attached to it.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,24 +33,36 @@ class GameObject {
 
   // Active state: its own flag, and whether it and all its parents are active.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeStamp_ == *hierarchyVersion_ ? activeCached_ : findActive(); }
   void setActive(bool on);
 
   // Node, local to the parent.
   glm::vec3 localPosition() const { return localPos_; }
   glm::quat localRotation() const { return localRot_; }
   glm::vec3 localScale() const { return localScale_; }
-  void setLocalPosition(glm::vec3 p) { localPos_ = p; }
-  void setLocalRotation(glm::quat q) { localRot_ = glm::normalize(q); }
-  void setLocalScale(glm::vec3 s) { localScale_ = s; }
+  void setLocalPosition(glm::vec3 p) {
+    localPos_ = p;
+    poseChanged();
+  }
+  void setLocalRotation(glm::quat q) {
+    localRot_ = glm::normalize(q);
+    poseChanged();
+  }
+  void setLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    poseChanged();
+  }
   void setLocalEuler(glm::vec3 degrees);
 
-  // World space.
+  // World space, kept until this node or a parent changes.
   glm::mat4 localMatrix() const;
-  glm::mat4 worldMatrix() const;
+  glm::mat4 worldMatrix() const { return world().matrix; }
   glm::vec3 position() const;
-  glm::quat rotation() const;
-  glm::vec3 lossyScale() const;
+  glm::quat rotation() const { return world().rotation; }
+  glm::vec3 lossyScale() const { return world().scale; }
+  // Changes whenever the world pose may have changed (this node, a parent, or
+  // re-parenting). Reading it brings the world pose up to date.
+  std::uint64_t poseVersion() const { return world().version; }
   void setPosition(glm::vec3 world);
   void setRotation(glm::quat world);
   glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -105,18 +118,42 @@ class GameObject {
  private:
   friend class Scene;
   void propagateActive(bool wasActive);
+  bool findActive() const;
 
+  struct WorldPose {
+    std::uint64_t version = 0;
+    bool valid = false;
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 scale{1.f};
+    glm::mat4 matrix{1.f};
+  };
+  const WorldPose& world() const {
+    if (!world_.valid) updateWorld();
+    return world_;
+  }
+  void updateWorld() const;
+  // A stale node has only stale nodes below it, so this stops there.
+  void poseChanged() {
+    if (world_.valid) invalidateWorld();
+  }
+  void invalidateWorld();
+
+  // Read every frame: kept together at the front.
   Scene* scene_;
-  std::string name_;
-  std::string tag_ = "Untagged";
+  const std::uint64_t* hierarchyVersion_;  // the scene's
+  mutable std::uint64_t activeStamp_ = 0;  // hierarchy version activeCached_ was found at
+  mutable bool activeCached_ = false;
   bool active_ = true;
   bool destroyPending_ = false;
+  GameObject* parent_ = nullptr;
+  mutable WorldPose world_;
   glm::vec3 localPos_{0.f};
   glm::quat localRot_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};
-  GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Behaviour>> components_;
+  std::string name_;
+  std::string tag_ = "Untagged";
 };
 
 template <class T>

@@ -19,6 +19,7 @@ Scene::~Scene() { teardown(); }
 const Time& Scene::time() const { return runtime_->time(); }
 
 GameObject& Scene::create(std::string name, GameObject* parent) {
+  hierarchyChanged();
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *objects_.back();
   if (parent) {
@@ -59,7 +60,9 @@ GameObject& Scene::instantiate(const GameObject& source, GameObject* parent) {
     std::erase(roots_, &root);
     root.parent_ = parent;
     parent->children_.push_back(&root);
+    root.poseChanged();
   }
+  hierarchyChanged();
   if (begun_ && root.activeInHierarchy()) root.propagateActive(false);
   return root;
 }
@@ -102,15 +105,9 @@ Behaviour* Scene::findBehaviour(std::string_view typeName) const {
   return found;
 }
 
-bool Scene::guarded(const Behaviour& b, const char* what, const std::function<void()>& fn) const {
-  try {
-    fn();
-    return true;
-  } catch (const std::exception& e) {
-    logLine(std::string("error in ") + b.typeName() + "." + what + " on " +
-            (b.object_ ? b.object_->name() : std::string("?")) + ": " + e.what());
-  }
-  return false;
+void Scene::logFailure(const Behaviour& b, const char* what, const std::exception& e) const {
+  logLine(std::string("error in ") + b.typeName() + "." + what + " on " +
+          (b.object_ ? b.object_->name() : std::string("?")) + ": " + e.what());
 }
 
 void Scene::begin() {
@@ -155,41 +152,50 @@ void Scene::runStarts() {
   }
 }
 
-std::vector<Behaviour*> Scene::liveBehaviours() const {
-  std::vector<Behaviour*> out;
-  out.reserve(objects_.size());
+std::shared_ptr<const Scene::BehaviourList> Scene::liveBehaviours() const {
+  if (live_ && liveVersion_ == hierarchyVersion_) return live_;
+  auto out = std::make_shared<BehaviourList>();
+  out->reserve(objects_.size());
   struct Walk {
-    std::vector<Behaviour*>& out;
+    BehaviourList& out;
     void operator()(const GameObject& o) const {
       if (!o.activeSelf() || o.destroyPending()) return;
       for (const auto& c : o.components())
         if (c->enabled()) out.push_back(c.get());
       for (const GameObject* ch : o.children()) (*this)(*ch);
     }
-  } walk{out};
+  } walk{*out};
   for (const GameObject* r : roots_) walk(*r);
-  return out;
+  live_ = std::move(out);
+  liveVersion_ = hierarchyVersion_;
+  return live_;
+}
+
+template <class F>
+void Scene::forEachLive(F&& hook, const char* what) {
+  const auto live = liveBehaviours();
+  // While nothing changed since the list was made, all of it is active and enabled.
+  const std::uint64_t madeAt = liveVersion_;
+  for (Behaviour* b : *live)
+    if (b->started_ && (hierarchyVersion_ == madeAt || b->isActiveAndEnabled())) guarded(*b, what, [&] { hook(*b); });
 }
 
 void Scene::fixedStep() {
   runStarts();
-  for (Behaviour* b : liveBehaviours())
-    if (b->started_ && b->isActiveAndEnabled()) guarded(*b, "fixedUpdate", [&] { b->fixedUpdate(); });
+  forEachLive([](Behaviour& b) { b.fixedUpdate(); }, "fixedUpdate");
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep();
 }
 
 void Scene::update() {
   runStarts();
-  for (Behaviour* b : liveBehaviours())
-    if (b->started_ && b->isActiveAndEnabled()) guarded(*b, "update", [&] { b->update(); });
+  forEachLive([](Behaviour& b) { b.update(); }, "update");
   delayed_.tick();
   sequences_.tick();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->update();
 }
 
 void Scene::lateUpdate() {
-  for (Behaviour* b : liveBehaviours())
-    if (b->started_ && b->isActiveAndEnabled()) guarded(*b, "lateUpdate", [&] { b->lateUpdate(); });
+  forEachLive([](Behaviour& b) { b.lateUpdate(); }, "lateUpdate");
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateUpdate();
 }
 
@@ -222,6 +228,7 @@ void Scene::flushDestroyed() {
       if (p->destroyPending_) parentPending = true;
     if (!parentPending) tops.push_back(o.get());
   }
+  hierarchyChanged();
   std::vector<GameObject*> doomed;
   for (GameObject* t : tops) {
     destroyTree(*t);
@@ -240,6 +247,7 @@ void Scene::flushDestroyed() {
   std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
     return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
   });
+  hierarchyChanged();
 }
 
 void Scene::teardown() {
@@ -249,6 +257,8 @@ void Scene::teardown() {
     for (GameObject* r : std::vector<GameObject*>(roots_)) destroyTree(*r);
   // Sequences first: their frames may hold references into objects.
   sequences_.stopWhereAll();
+  hierarchyChanged();
+  live_.reset();
   roots_.clear();
   systems_.clear();
   systemIndex_.clear();
@@ -256,12 +266,16 @@ void Scene::teardown() {
 }
 
 void Scene::addRoot(GameObject& o, int index) {
+  hierarchyChanged();
   if (index < 0 || static_cast<std::size_t>(index) >= roots_.size())
     roots_.push_back(&o);
   else
     roots_.insert(roots_.begin() + index, &o);
 }
 
-void Scene::removeRoot(GameObject& o) { std::erase(roots_, &o); }
+void Scene::removeRoot(GameObject& o) {
+  hierarchyChanged();
+  std::erase(roots_, &o);
+}
 
 }  // namespace lw

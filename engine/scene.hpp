@@ -1,6 +1,8 @@
 #pragma once
 // A scene: the objects of one screen or course, their behaviours and the
 // per-scene systems (sequences, delayed calls, tweens, physics...).
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,11 @@ class Scene {
   void forEachObject(F&& f) const {
     for (GameObject* r : roots_) visit(*r, f);
   }
+  // The same, for the objects active in the hierarchy only.
+  template <class F>
+  void forEachActiveObject(F&& f) const {
+    for (GameObject* r : roots_) visitActive(*r, f);
+  }
   template <class T>
   T* findComponent() const {
     T* found = nullptr;
@@ -98,7 +105,16 @@ class Scene {
   }
 
   // Calls into a behaviour; a failure is logged and ends only that call.
-  bool guarded(const Behaviour& b, const char* what, const std::function<void()>& fn) const;
+  template <class F>
+  bool guarded(const Behaviour& b, const char* what, F&& fn) const {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      logFailure(b, what, e);
+    }
+    return false;
+  }
 
   // Frame phases, driven by the runtime.
   void begin();
@@ -117,11 +133,23 @@ class Scene {
   void removeRoot(GameObject& o);
   std::size_t objectCount() const { return objects_.size(); }
 
+  // Changes whenever objects or behaviours come or go, are re-parented, or
+  // their active, enabled or destroy-pending flags change.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  const std::uint64_t& hierarchyVersionRef() const { return hierarchyVersion_; }
+  void hierarchyChanged() { ++hierarchyVersion_; }
+
  private:
   template <class F>
   static void visit(GameObject& o, F& f) {
     f(o);
     for (std::size_t i = 0; i < o.children().size(); ++i) visit(*o.children()[i], f);
+  }
+  template <class F>
+  static void visitActive(GameObject& o, F& f) {
+    if (!o.activeSelf()) return;
+    f(o);
+    for (std::size_t i = 0; i < o.children().size(); ++i) visitActive(*o.children()[i], f);
   }
   template <class F>
   bool forEachObjectUntil(F&& f) const {
@@ -136,7 +164,14 @@ class Scene {
       if (visitUntil(*c, f)) return true;
     return false;
   }
-  std::vector<Behaviour*> liveBehaviours() const;
+  using BehaviourList = std::vector<Behaviour*>;
+  // Enabled behaviours of objects whose own flags are on, in scene order;
+  // shared so a phase keeps its list while handlers change the scene.
+  std::shared_ptr<const BehaviourList> liveBehaviours() const;
+  void logFailure(const Behaviour& b, const char* what, const std::exception& e) const;
+  // Runs a hook of every live behaviour that has started.
+  template <class F>
+  void forEachLive(F&& hook, const char* what);
   GameObject& copyTree(const GameObject& src, GameObject* parent, ObjectRemap& remap,
                        std::vector<std::pair<const Behaviour*, Behaviour*>>& copies);
   void destroyTree(GameObject& o);
@@ -155,6 +190,9 @@ class Scene {
   DelayedCalls delayed_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, std::size_t> systemIndex_;
+  std::uint64_t hierarchyVersion_ = 1;
+  mutable std::shared_ptr<const BehaviourList> live_;
+  mutable std::uint64_t liveVersion_ = 0;
 };
 
 }  // namespace lw

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/behaviour.hpp"
 #include "test_support.hpp"
@@ -320,6 +324,207 @@ TEST(Objects, ReparentingKeepsTheWorldPose) {
   EXPECT_NEAR(b->lossyScale().x, 1, 1e-4);
   EXPECT_EQ(b->siblingIndex(), 0);
   EXPECT_THROW(a->setParent(b), lw::CheckedError);
+}
+
+// The world pose below a change, worked out from the local poses alone.
+glm::mat4 chainMatrix(const lw::GameObject& o) {
+  return o.parent() ? chainMatrix(*o.parent()) * o.localMatrix() : o.localMatrix();
+}
+
+void expectPoseMatchesChain(const lw::GameObject& o) {
+  const glm::mat4 want = chainMatrix(o);
+  const glm::mat4 got = o.worldMatrix();
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-4f) << "column " << c << " row " << r;
+  const glm::vec3 p = o.position();
+  EXPECT_NEAR(p.x, want[3][0], 1e-4f);
+  EXPECT_NEAR(p.y, want[3][1], 1e-4f);
+  EXPECT_NEAR(p.z, want[3][2], 1e-4f);
+  const glm::vec3 axis = o.rotation() * glm::vec3(0, 0, 1);
+  const glm::vec3 wantAxis = glm::normalize(glm::vec3(want * glm::vec4(0, 0, 1, 0)));
+  EXPECT_NEAR(glm::dot(axis, wantAxis), 1.f, 1e-4f);
+  EXPECT_NEAR(o.lossyScale().x, glm::length(glm::vec3(want[0])), 1e-4f);
+}
+
+TEST(Objects, WorldPoseFollowsEveryChangeAboveIt) {
+  // top > mid > leaf, with `other` beside them; the leaf's pose is read before
+  // each change so a stale copy would show.
+  struct Case {
+    const char* name;
+    std::function<void(lw::GameObject& top, lw::GameObject& mid, lw::GameObject& other)> change;
+  };
+  const Case cases[] = {
+      {"top moved", [](auto& top, auto&, auto&) { top.setLocalPosition({4, 5, 6}); }},
+      {"top turned", [](auto& top, auto&, auto&) { top.setLocalRotation(glm::quat(glm::radians(glm::vec3(0, 30, 0)))); }},
+      {"top scaled", [](auto& top, auto&, auto&) { top.setLocalScale({3, 3, 3}); }},
+      {"top turned by Euler angles", [](auto& top, auto&, auto&) { top.setLocalEuler({10, 20, 30}); }},
+      {"mid placed in world space", [](auto&, auto& mid, auto&) { mid.setPosition({-7, 0, 2}); }},
+      {"mid turned in world space", [](auto&, auto& mid, auto&) { mid.setRotation(glm::quat(glm::radians(glm::vec3(0, 0, 45)))); }},
+      {"mid rotated", [](auto&, auto& mid, auto&) { mid.rotate({0, 90, 0}); }},
+      {"mid turned about a point", [](auto&, auto& mid, auto&) { mid.rotateAround({0, 0, 0}, {0, 1, 0}, 60); }},
+      {"mid made to look", [](auto&, auto& mid, auto&) { mid.lookAt({5, 0, 5}); }},
+      {"mid moved under other", [](auto&, auto& mid, auto& other) { mid.setParent(&other, false); }},
+      {"mid moved under other keeping its pose", [](auto&, auto& mid, auto& other) { mid.setParent(&other, true); }},
+      {"mid made a root", [](auto&, auto& mid, auto&) { mid.setParent(nullptr, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFixture f;
+    lw::GameObject *top = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
+    f.start([&](lw::Scene& s) {
+      top = &s.create("top");
+      top->setLocalPosition({1, 2, 3});
+      top->setLocalScale({2, 2, 2});
+      mid = &s.create("mid", top);
+      mid->setLocalPosition({0, 1, 0});
+      mid->setLocalEuler({0, 45, 0});
+      leaf = &s.create("leaf", mid);
+      leaf->setLocalPosition({1, 0, 0});
+      other = &s.create("other");
+      other->setLocalPosition({-10, 0, 0});
+      other->setLocalEuler({0, -90, 0});
+    });
+    expectPoseMatchesChain(*leaf);
+    const std::uint64_t before = leaf->poseVersion();
+    c.change(*top, *mid, *other);
+    EXPECT_NE(leaf->poseVersion(), before);
+    expectPoseMatchesChain(*leaf);
+    expectPoseMatchesChain(*mid);
+  }
+}
+
+TEST(Objects, PoseVersionStaysWhileNothingAboveMoves) {
+  SceneFixture f;
+  lw::GameObject *top = nullptr, *leaf = nullptr, *side = nullptr;
+  f.start([&](lw::Scene& s) {
+    top = &s.create("top");
+    leaf = &s.create("leaf", top);
+    side = &s.create("side", top);
+  });
+  const std::uint64_t v = leaf->poseVersion();
+  side->setLocalPosition({1, 0, 0});  // a sibling
+  EXPECT_EQ(leaf->poseVersion(), v);
+  top->setLocalPosition({0, 1, 0});
+  top->setLocalPosition({0, 2, 0});  // twice before anyone looks
+  const std::uint64_t moved = leaf->poseVersion();
+  EXPECT_NE(moved, v);
+  EXPECT_NEAR(leaf->position().y, 2.f, 1e-6f);
+  top->setLocalPosition({0, 3, 0});
+  EXPECT_NE(leaf->poseVersion(), moved);
+}
+
+TEST(Objects, ActiveInHierarchyFollowsFlagsAndParents) {
+  SceneFixture f;
+  lw::GameObject *top = nullptr, *mid = nullptr, *leaf = nullptr, *off = nullptr;
+  Probe* probe = nullptr;
+  f.start([&](lw::Scene& s) {
+    top = &s.create("top");
+    mid = &s.create("mid", top);
+    leaf = &s.create("leaf", mid);
+    probe = &leaf->add<Probe>();
+    off = &s.create("off");
+    off->setActive(false);
+  });
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool active;
+  };
+  const Step steps[] = {
+      {"as built", [] {}, true},
+      {"top off", [&] { top->setActive(false); }, false},
+      {"top on", [&] { top->setActive(true); }, true},
+      {"mid under an inactive object", [&] { mid->setParent(off); }, false},
+      {"that object on", [&] { off->setActive(true); }, true},
+      {"that object off again", [&] { off->setActive(false); }, false},
+      {"mid back under top", [&] { mid->setParent(top); }, true},
+      {"leaf itself off", [&] { leaf->setActive(false); }, false},
+      {"leaf on", [&] { leaf->setActive(true); }, true},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    st.change();
+    EXPECT_EQ(leaf->activeInHierarchy(), st.active);
+    EXPECT_EQ(probe->isActiveAndEnabled(), st.active);
+  }
+  probe->setEnabled(false);
+  EXPECT_FALSE(probe->isActiveAndEnabled());
+  probe->setEnabled(true);
+  EXPECT_TRUE(probe->isActiveAndEnabled());
+  leaf->destroy();
+  EXPECT_FALSE(probe->isActiveAndEnabled());
+  EXPECT_TRUE(leaf->activeInHierarchy());
+}
+
+// Runs a change once, from its own update.
+class Switcher : public lw::Behaviour {
+  LW_BEHAVIOUR(Switcher)
+ public:
+  std::function<void()> once;
+  void update() override {
+    if (once) std::exchange(once, nullptr)();
+  }
+};
+
+// Counts its updates somewhere that outlives it.
+class UpdateCounter : public lw::Behaviour {
+  LW_BEHAVIOUR(UpdateCounter)
+ public:
+  int* count = nullptr;
+  void update() override { ++*count; }
+};
+
+TEST(Lifecycle, UpdatesFollowChangesMadeByEarlierHandlersOfTheSameFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(lw::GameObject& victim, UpdateCounter& counter)> change;
+    int updatesThatFrame;
+  };
+  const Case cases[] = {
+      {"disabled", [](lw::GameObject&, UpdateCounter& u) { u.setEnabled(false); }, 0},
+      {"deactivated", [](lw::GameObject& v, UpdateCounter&) { v.setActive(false); }, 0},
+      {"parent deactivated", [](lw::GameObject& v, UpdateCounter&) { v.parent()->setActive(false); }, 0},
+      {"destroyed", [](lw::GameObject& v, UpdateCounter&) { v.destroy(); }, 0},
+      {"moved under an inactive object",
+       [](lw::GameObject& v, UpdateCounter&) { v.setParent(v.scene().find("shelf")); }, 0},
+      {"left alone", [](lw::GameObject& v, UpdateCounter&) { v.setLocalPosition({1, 0, 0}); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFixture f;
+    Switcher* sw = nullptr;
+    lw::GameObject* victim = nullptr;
+    UpdateCounter* counter = nullptr;
+    int updates = 0;
+    f.start([&](lw::Scene& s) {
+      sw = &s.create("switcher").add<Switcher>();  // first in scene order
+      victim = &s.create("victim", &s.create("holder"));
+      counter = &victim->add<UpdateCounter>();
+      counter->count = &updates;
+      s.create("shelf").setActive(false);
+    });
+    f.frames(2);
+    ASSERT_EQ(updates, 2);
+    sw->once = [&] { c.change(*victim, *counter); };
+    f.frames(1);
+    EXPECT_EQ(updates, 2 + c.updatesThatFrame);
+  }
+  // One added in an update runs from a later frame, after its start.
+  SceneFixture f;
+  Switcher* sw = nullptr;
+  lw::GameObject* host = nullptr;
+  f.start([&](lw::Scene& s) {
+    sw = &s.create("switcher").add<Switcher>();
+    host = &s.create("host");
+  });
+  f.frames(1);
+  Probe* added = nullptr;
+  sw->once = [&] { added = &host->add<Probe>(); };
+  f.frames(1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->updates, 0);
+  f.frames(1);
+  EXPECT_EQ(added->updates, 1);
 }
 
 TEST(Objects, CopyFromTemplateRemapsInnerReferences) {

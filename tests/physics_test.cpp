@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -541,6 +542,136 @@ TEST(PhysicsWorld, RemovingTheGroundWakesSleepingBodies) {
   EXPECT_LT(b->position().y, -2.f);
 }
 
+// ---- static colliders that change after they were built --------------------
+
+TEST(PhysicsStatic, ColliderMovedThroughItsParentIsFoundAtItsNewPlace) {
+  // A post on a stand, built and stepped a while before the stand changes.
+  struct Case {
+    const char* name;
+    std::function<void(lw::GameObject& stand, lw::GameObject& post, lw::GameObject& cart)> change;
+    float newX;
+  };
+  const Case cases[] = {
+      {"stand moved", [](auto& stand, auto&, auto&) { stand.setPosition({6.f, 0.f, 0.f}); }, 8.f},
+      {"stand turned", [](auto& stand, auto&, auto&) { stand.rotate({0.f, 180.f, 0.f}); }, -2.f},
+      {"post moved onto a cart", [](auto&, auto& post, auto& cart) { post.setParent(&cart, false); }, -4.f},
+      {"cart carrying the post moved",
+       [](auto&, auto& post, auto& cart) {
+         post.setParent(&cart, false);
+         cart.setPosition({-9.f, 0.f, 0.f});
+       },
+       -7.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFixture f;
+    lw::GameObject *stand = nullptr, *post = nullptr, *cart = nullptr;
+    f.start([&](lw::Scene& s) {
+      stand = &s.create("Stand");
+      post = &s.create("Post", stand);
+      post->setLocalPosition({2.f, 0.f, 0.f});
+      post->add<lw::BoxCollider>(glm::vec3(1.f));
+      cart = &s.create("Cart");
+      cart->setPosition({-6.f, 0.f, 0.f});
+    });
+    runSteps(f, 10);
+    auto& w = physics(f);
+    auto down = [&](float x) { return w.raycast({x, 5.f, 0.f}, {x, -5.f, 0.f}); };
+    ASSERT_TRUE(down(2.f).has_value());
+    c.change(*stand, *post, *cart);
+    runSteps(f, 1);
+    EXPECT_FALSE(down(2.f).has_value());
+    const auto hit = down(c.newX);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, post->get<lw::Collider>());
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+  }
+}
+
+TEST(PhysicsStatic, GroundLoweredThroughItsParentCatchesTheBodyLower) {
+  SceneFixture f;
+  lw::GameObject* base = nullptr;
+  lw::GameObject* b = nullptr;
+  f.start([&](lw::Scene& s) {
+    base = &s.create("Base");
+    ground(s).setParent(base);
+    b = &ball(s, "Ball", {0.f, 1.f, 0.f});
+  });
+  f.seconds(4.0);  // asleep on the ground
+  ASSERT_NEAR(b->position().y, 1.f, 0.02f);
+  base->setPosition({0.f, -3.f, 0.f});
+  f.seconds(3.0);
+  EXPECT_NEAR(b->position().y, -2.f, 0.02f);
+}
+
+TEST(PhysicsStatic, ColliderReparentedOntoABodyMovesWithItAndStaysWhenTakenOff) {
+  SceneFixture f;
+  lw::GameObject *cart = nullptr, *plank = nullptr;
+  Mover* mover = nullptr;
+  f.start([&](lw::Scene& s) {
+    cart = &s.create("Cart");
+    cart->add<lw::BoxCollider>(glm::vec3(1.f));
+    cart->add<lw::Rigidbody>().isKinematic = true;
+    mover = &cart->add<Mover>();
+    plank = &s.create("Plank");
+    plank->setPosition({0.f, 0.f, 5.f});
+    plank->add<lw::BoxCollider>(glm::vec3(1.f));
+  });
+  runSteps(f, 5);
+  auto& w = physics(f);
+  lw::Collider* board = plank->get<lw::Collider>();
+  auto boardAt = [&](float x) {
+    const auto hit = w.raycast({x, 5.f, 5.f}, {x, -5.f, 5.f});
+    return hit && hit->collider == board;
+  };
+  ASSERT_TRUE(boardAt(0.f));
+  EXPECT_EQ(board->attachedRigidbody(), nullptr);
+  plank->setParent(cart, true);
+  mover->perStep = {0.1f, 0.f, 0.f};
+  runSteps(f, 20);
+  EXPECT_EQ(board->attachedRigidbody(), cart->get<lw::Rigidbody>());
+  EXPECT_FALSE(boardAt(0.f));
+  EXPECT_TRUE(boardAt(2.f));
+  plank->setParent(nullptr, true);
+  runSteps(f, 20);
+  EXPECT_EQ(board->attachedRigidbody(), nullptr);
+  EXPECT_NEAR(plank->position().x, 2.1f, 0.11f);
+  EXPECT_TRUE(boardAt(plank->position().x));
+  EXPECT_FALSE(boardAt(cart->position().x));
+}
+
+TEST(PhysicsStatic, ColliderSwitchedBackOnIsSolidAgain) {
+  enum class How { Disable, DeactivateParent, Shrink };
+  for (How how : {How::Disable, How::DeactivateParent, How::Shrink}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    SceneFixture f;
+    lw::GameObject* stand = nullptr;
+    lw::BoxCollider* box = nullptr;
+    f.start([&](lw::Scene& s) {
+      stand = &s.create("Stand");
+      box = &s.create("Post", stand).add<lw::BoxCollider>(glm::vec3(1.f));
+    });
+    runSteps(f, 5);
+    auto& w = physics(f);
+    // Off the post's centre line, so the shrunk post is missed too.
+    auto found = [&] { return w.raycast({0.f, 5.f, 0.3f}, {0.f, -5.f, 0.3f}).has_value(); };
+    auto setOn = [&](bool on) {
+      switch (how) {
+        case How::Disable: box->setEnabled(on); break;
+        case How::DeactivateParent: stand->setActive(on); break;
+        case How::Shrink: box->size = on ? glm::vec3(1.f) : glm::vec3(1.f, 1.f, 0.1f); break;
+      }
+    };
+    ASSERT_TRUE(found());
+    setOn(false);
+    runSteps(f, 5);
+    EXPECT_FALSE(found());
+    setOn(true);
+    runSteps(f, 1);
+    EXPECT_TRUE(found());
+  }
+}
+
 TEST(PhysicsWorld, RunsTheSameTwice) {
   auto run = [] {
     SceneFixture f;
@@ -792,6 +923,50 @@ TEST(PhysicsTrigger, SwitchedOffTriggerGoesQuietAndReentersFresh) {
     EXPECT_EQ(t.zoneLog->count("exit"), 0);
     ASSERT_FALSE(t.zoneLog->entries.empty());
     EXPECT_EQ(t.zoneLog->entries.back().kind, "stay");
+  }
+}
+
+TEST(PhysicsTrigger, ZoneMovedThroughItsParentOrBodyTeleportedIsTouchedWhereItIsNow) {
+  // A resting ball and a zone far from it; after some steps one of them is
+  // put onto the other, then taken away again.
+  struct Case {
+    const char* name;
+    std::function<void(lw::GameObject& holder, lw::GameObject& ball, bool onto)> move;
+  };
+  const Case cases[] = {
+      {"zone's parent moved",
+       [](lw::GameObject& holder, lw::GameObject&, bool onto) { holder.setPosition(onto ? glm::vec3(-40.f, 0.f, 0.f) : glm::vec3(0.f)); }},
+      {"ball teleported",
+       [](lw::GameObject&, lw::GameObject& ball, bool onto) { ball.setPosition(onto ? glm::vec3(20.f, 0.f, 0.f) : glm::vec3(-20.f, 0.f, 0.f)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFixture f;
+    lw::GameObject *holder = nullptr, *b = nullptr;
+    EventLog* zoneLog = nullptr;
+    EventLog* ballLog = nullptr;
+    f.start([&](lw::Scene& s) {
+      holder = &s.create("Holder");
+      lw::GameObject& z = zone(s, {20.f, 0.f, 0.f});
+      z.setParent(holder);
+      zoneLog = &z.add<EventLog>();
+      b = &ball(s, "Ball", {-20.f, 0.f, 0.f});
+      b->get<lw::Rigidbody>()->useGravity = false;
+      ballLog = &b->add<EventLog>();
+    });
+    runSteps(f, 10);
+    ASSERT_TRUE(zoneLog->entries.empty());
+    // Seen on the first step after the move; nine stays while together.
+    for (const auto& [onto, kind] : {std::pair{true, "enter"}, std::pair{false, "exit"}}) {
+      SCOPED_TRACE(kind);
+      c.move(*holder, *b, onto);
+      const std::uint64_t movedAt = physics(f).stepCount();
+      runSteps(f, 10);
+      ASSERT_EQ(zoneLog->count(kind), 1);
+      EXPECT_EQ(zoneLog->steps(kind).front(), movedAt + 1);
+      EXPECT_EQ(ballLog->count(kind), 1);
+      EXPECT_EQ(zoneLog->count("stay"), 9);
+    }
   }
 }
 

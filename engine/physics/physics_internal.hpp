@@ -37,14 +37,37 @@ struct BuiltShape {
 };
 
 struct ColliderRec {
+  // What every step reads comes first.
   Collider* collider = nullptr;
   std::uint64_t serial = 0;
   bool engaged = false;  // has been built since it last went away
+
+  // Whether it is switched on and which body it moves with, as found at
+  // layout `layout` of the world (kept while nothing is added, removed,
+  // re-parented, switched on or off).
+  std::uint64_t layout = 0;
+  bool on = false;
+  BodyRec* foundOwner = nullptr;
 
   // As last built.
   bool built = false;
   bool trigger = false;
   BodyRec* owner = nullptr;  // the body it moves with (triggers too)
+  std::uint64_t poseVersion = 0;  // static colliders and triggers: the object's pose version at `placement`
+
+  // Static colliders and triggers have their own object; triggers stay out of
+  // the world and are tested after each step.
+  std::unique_ptr<btCollisionObject> object;
+  bool inWorld = false;
+  btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};  // of `object` where it is placed
+
+  struct Overlap {
+    std::uint64_t bodySerial;
+    BodyRec* body;
+    Collider* other;  // null once that collider went away
+  };
+  std::vector<Overlap> overlaps;  // triggers, by body serial
+
   ColliderShape shape;
   glm::vec3 center{0.f};
   float friction = 0.f;
@@ -53,19 +76,7 @@ struct ColliderRec {
   glm::mat4 placement{1.f};  // world matrix; for a body's collider, the matrix below the body's object
   glm::vec3 rootScale{1.f};  // body's collider: lossy scale of the body's object
   glm::quat rotation{1.f, 0.f, 0.f, 0.f};  // body's collider: rotation below the body's object
-
-  // Static colliders and triggers have their own object; triggers stay out of
-  // the world and are tested after each step.
   BuiltShape own;
-  std::unique_ptr<btCollisionObject> object;
-  bool inWorld = false;
-
-  struct Overlap {
-    std::uint64_t bodySerial;
-    BodyRec* body;
-    Collider* other;  // null once that collider went away
-  };
-  std::vector<Overlap> overlaps;  // triggers, by body serial
 };
 
 struct BodyRec {
@@ -108,13 +119,46 @@ struct BodyRec {
   Collider* colliderAt(int index, const btVector3& point, bool exact) const;
 };
 
-// Applies drag and frozen axes between the solver and integration.
+// Applies drag and frozen axes between the solver and integration. Static
+// colliders keep their bounds until sync moves them.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
 
  protected:
   void integrateTransforms(btScalar timeStep) override;
+};
+
+// One side of a contact.
+struct Party {
+  std::uint64_t serial = 0;
+  Rigidbody* rb = nullptr;  // or null for a static collider
+  GameObject* object = nullptr;
+  Collider* collider = nullptr;
+  const BodyRec* body = nullptr;  // only until the deliveries start
+
+  bool alive() const;
+};
+
+// Something a step reports, delivered after the step.
+struct Event {
+  enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter } kind;
+  // Triggers.
+  Collider* trigger = nullptr;
+  std::uint64_t triggerSerial = 0;
+  Rigidbody* rb = nullptr;
+  std::uint64_t bodySerial = 0;
+  Collider* other = nullptr;
+  // Collisions.
+  Party a, b;
+  glm::vec3 point{0.f};
+  glm::vec3 velocityA{0.f}, velocityB{0.f};
+};
+
+struct BodyBounds {
+  const BodyRec* body;
+  btVector3 lo, hi;
 };
 
 struct StepListenerEntry {
@@ -158,11 +202,15 @@ struct PhysicsWorld::Impl {
   std::vector<detail::BodyRec*> liveBodies;                              // parents first
   std::set<std::pair<std::uint64_t, std::uint64_t>> contacts;            // touching pairs, by serial
   std::list<detail::StepListenerEntry> listeners;
+  std::vector<detail::Event> eventBuffer;        // reused by every step
+  std::vector<detail::BodyBounds> boundsBuffer;  // reused by every step
 
   std::uint64_t nextSerial = 1;
   std::uint64_t nextListener = 1;
   std::uint64_t steps = 0;
   bool dirty = true;  // components came or went since the last sync
+  std::uint64_t layout = 0;             // counts the syncs that looked at every body and collider afresh
+  std::uint64_t seenHierarchy = 0;      // the scene's hierarchy version at the last such sync
   bool stepping = false;
   bool callingListeners = false;
   bool wakeAll = false;
@@ -175,6 +223,8 @@ struct PhysicsWorld::Impl {
   void step();
 
   void syncCollider(detail::ColliderRec& c);
+  // Puts a static collider's or trigger's object where its object's world matrix says.
+  void place(detail::ColliderRec& c, const glm::mat4& world);
   void unbuild(detail::ColliderRec& c);
   void retire(detail::ColliderRec& c);
   void rebuild(detail::BodyRec& b);

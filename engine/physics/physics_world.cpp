@@ -160,19 +160,6 @@ struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
-// One side of a contact.
-struct Party {
-  std::uint64_t serial = 0;
-  Rigidbody* rb = nullptr;  // or null for a static collider
-  GameObject* object = nullptr;
-  Collider* collider = nullptr;
-  const BodyRec* body = nullptr;  // only until the deliveries start
-
-  bool alive() const {
-    return rb ? ::lw::alive(*rb, serial) : collider && ::lw::alive(*collider, serial);
-  }
-};
-
 std::optional<Party> partyOf(const btCollisionObject* o, int index, const btVector3& point) {
   if (o->getUserIndex() == kBodyObject) {
     const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
@@ -190,21 +177,9 @@ btVector3 velocityAt(const Party& p, const btVector3& point) {
   return p.body->preLin + p.body->preAng.cross(point - p.body->preCom);
 }
 
-struct Event {
-  enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter } kind;
-  // Triggers.
-  Collider* trigger = nullptr;
-  std::uint64_t triggerSerial = 0;
-  Rigidbody* rb = nullptr;
-  std::uint64_t bodySerial = 0;
-  Collider* other = nullptr;
-  // Collisions.
-  Party a, b;
-  glm::vec3 point{0.f};
-  glm::vec3 velocityA{0.f}, velocityB{0.f};
-};
-
 }  // namespace
+
+bool Party::alive() const { return rb ? ::lw::alive(*rb, serial) : collider && ::lw::alive(*collider, serial); }
 
 // ---- records -------------------------------------------------------------
 
@@ -228,6 +203,14 @@ Collider* BodyRec::colliderAt(int index, const btVector3& point, bool exact) con
     }
   }
   return best;
+}
+
+void DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (o->getUserIndex() == kStaticObject) continue;
+    if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+  }
 }
 
 void DynamicsWorld::integrateTransforms(btScalar dt) {
@@ -355,13 +338,18 @@ void PhysicsWorld::Impl::retire(ColliderRec& c) {
 
 void PhysicsWorld::Impl::syncCollider(ColliderRec& c) {
   Collider& col = *c.collider;
+  GameObject& o = col.gameObject();
+  if (c.layout != layout) {
+    c.layout = layout;
+    c.on = col.isActiveAndEnabled();
+    c.foundOwner = c.on ? findOwner(o) : nullptr;
+  }
   const ColliderShape shape = col.shape();
-  if (!col.isActiveAndEnabled() || !usable(shape)) {
+  if (!c.on || !usable(shape)) {
     retire(c);
     return;
   }
-  GameObject& o = col.gameObject();
-  BodyRec* owner = findOwner(o);
+  BodyRec* owner = c.foundOwner;
   const bool trigger = col.isTrigger;
   const bool same = c.built && c.trigger == trigger && c.owner == owner && c.shape == shape && c.center == col.center &&
                     c.friction == col.friction && c.bounciness == col.bounciness;
@@ -392,12 +380,14 @@ void PhysicsWorld::Impl::syncCollider(ColliderRec& c) {
     return;
   }
 
+  const std::uint64_t pose = o.poseVersion();
+  if (same && pose == c.poseVersion) return;
   const glm::mat4 w = o.worldMatrix();
   if (same) {
+    c.poseVersion = pose;
     if (w != c.placement) {
       // Moved by code: same shape, new place.
-      c.placement = w;
-      c.object->setWorldTransform(staticPose(o, w, c.center));
+      place(c, w);
       if (c.inWorld) {
         world->updateSingleAabb(c.object.get());
         wakeAll = true;
@@ -407,11 +397,11 @@ void PhysicsWorld::Impl::syncCollider(ColliderRec& c) {
   }
   unbuild(c);
   record();
-  c.placement = w;
+  c.poseVersion = pose;
   c.own = makeShape(shape, c.scale);
   c.object = std::make_unique<btCollisionObject>();
   c.object->setCollisionShape(c.own.shape.get());
-  c.object->setWorldTransform(staticPose(o, w, c.center));
+  place(c, w);
   c.object->setUserIndex(kStaticObject);
   c.object->setUserPointer(&c);
   c.object->setFriction(col.friction);
@@ -424,6 +414,12 @@ void PhysicsWorld::Impl::syncCollider(ColliderRec& c) {
     c.inWorld = true;
     wakeAll = true;
   }
+}
+
+void PhysicsWorld::Impl::place(ColliderRec& c, const glm::mat4& w) {
+  c.placement = w;
+  c.object->setWorldTransform(staticPose(c.collider->gameObject(), w, c.center));
+  c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), c.boundsMin, c.boundsMax);
 }
 
 btVector3 PhysicsWorld::Impl::inertia(const BodyRec& b, float mass) const {
@@ -559,23 +555,30 @@ void PhysicsWorld::Impl::pushPose(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::sync() {
+  // Which bodies are live and which body each collider moves with change only
+  // when components come or go or the hierarchy changes.
+  const bool relayout = dirty || scene.hierarchyVersion() != seenHierarchy;
   dirty = false;
-  bodyByObject.clear();
-  liveBodies.clear();
-  for (auto& up : bodies) {
-    BodyRec& b = *up;
-    const bool live = b.rb->isActiveAndEnabled() && !bodyByObject.contains(&b.rb->gameObject());
-    if (!live) {
-      if (b.live || b.inWorld) park(b);
-      continue;
+  if (relayout) {
+    ++layout;
+    seenHierarchy = scene.hierarchyVersion();
+    bodyByObject.clear();
+    liveBodies.clear();
+    for (auto& up : bodies) {
+      BodyRec& b = *up;
+      const bool live = b.rb->isActiveAndEnabled() && !bodyByObject.contains(&b.rb->gameObject());
+      if (!live) {
+        if (b.live || b.inWorld) park(b);
+        continue;
+      }
+      b.live = true;
+      bodyByObject.emplace(&b.rb->gameObject(), &b);
+      liveBodies.push_back(&b);
     }
-    b.live = true;
-    bodyByObject.emplace(&b.rb->gameObject(), &b);
-    liveBodies.push_back(&b);
   }
   for (auto& c : colliders) syncCollider(*c);
   for (BodyRec* b : liveBodies) {
-    b->depth = depthOf(b->rb->gameObject());
+    if (relayout) b->depth = depthOf(b->rb->gameObject());
     if (b->rb->centerOfMass() != b->com) b->dirty = true;
     if (b->dirty || !b->body) {
       rebuild(*b);
@@ -584,8 +587,9 @@ void PhysicsWorld::Impl::sync() {
       pushPose(*b);
     }
   }
-  std::stable_sort(liveBodies.begin(), liveBodies.end(),
-                   [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+  if (relayout)
+    std::stable_sort(liveBodies.begin(), liveBodies.end(),
+                     [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
   if (wakeAll) {
     wakeAll = false;
     for (BodyRec* b : liveBodies)
@@ -636,20 +640,40 @@ void PhysicsWorld::Impl::step() {
     world->updateSingleAabb(b->body.get());
   }
 
-  std::vector<Event> events;
+  // Handlers never step the world, but they may call into it: the buffers
+  // are taken for the step and given back at its end.
+  std::vector<Event> events = std::move(eventBuffer);
+  events.clear();
+
+  // Bounds of the bodies in the world, a contact threshold wider.
+  std::vector<BodyBounds> bodyBounds = std::move(boundsBuffer);
+  bodyBounds.clear();
+  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  for (const BodyRec* b : liveBodies) {
+    if (!b->inWorld) continue;
+    BodyBounds& bb = bodyBounds.emplace_back(BodyBounds{b, {}, {}});
+    b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), bb.lo, bb.hi);
+    bb.lo -= slack;
+    bb.hi += slack;
+  }
 
   // Triggers follow their objects, then look for bodies.
   for (auto& up : colliders) {
     ColliderRec& c = *up;
     if (!c.built || !c.trigger) continue;
     GameObject& o = c.collider->gameObject();
-    const glm::mat4 w = o.worldMatrix();
-    if (w != c.placement) {
-      c.placement = w;
-      c.object->setWorldTransform(staticPose(o, w, c.center));
+    if (const std::uint64_t pose = o.poseVersion(); pose != c.poseVersion) {
+      c.poseVersion = pose;
+      const glm::mat4 w = o.worldMatrix();
+      if (w != c.placement) place(c, w);
     }
+    // Only bodies whose bounds reach the trigger's can touch it.
+    const bool near = std::any_of(bodyBounds.begin(), bodyBounds.end(), [&](const BodyBounds& b) {
+      return b.body != c.owner && TestAabbAgainstAabb2(c.boundsMin, c.boundsMax, b.lo, b.hi);
+    });
+    if (!near && c.overlaps.empty()) continue;
     TriggerProbe probe(c.object.get(), c.owner);
-    world->contactTest(c.object.get(), probe);
+    if (near) world->contactTest(c.object.get(), probe);
     std::sort(probe.hits.begin(), probe.hits.end(),
               [](const TriggerProbe::Hit& x, const TriggerProbe::Hit& y) { return x.body->serial < y.body->serial; });
     std::vector<ColliderRec::Overlap> now;
@@ -763,6 +787,8 @@ void PhysicsWorld::Impl::step() {
         break;
     }
   }
+  eventBuffer = std::move(events);
+  boundsBuffer = std::move(bodyBounds);
 }
 
 // ---- public ----------------------------------------------------------------

@@ -30,8 +30,7 @@ const char* indicatorName(Indicator i) {
 // Enabled trigger volumes on active objects, in scene order.
 std::vector<Collider*> triggerVolumes(Scene& scene) {
   std::vector<Collider*> out;
-  scene.forEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
+  scene.forEachActiveObject([&](GameObject& o) {
     for (const auto& c : o.components())
       if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isTrigger && col->enabled()) out.push_back(col);
   });
@@ -75,9 +74,16 @@ void requireRange(const ScriptLine& l, std::size_t i, double lo, double hi) {
 }  // namespace
 
 VehicleController* playerVehicle(Scene& scene) {
-  for (VehicleController* v : scene.findComponents<VehicleController>())
-    if (v->readsPlayerInput && v->isActiveAndEnabled()) return v;
-  return nullptr;
+  VehicleController* found = nullptr;
+  scene.forEachActiveObject([&](GameObject& o) {
+    if (found) return;
+    for (const auto& c : o.components())
+      if (auto* v = dynamic_cast<VehicleController*>(c.get()); v && v->readsPlayerInput && v->isActiveAndEnabled()) {
+        found = v;
+        return;
+      }
+  });
+  return found;
 }
 
 void registerVehicleCommands(ScriptRunner& runner) {
