@@ -1789,6 +1789,7 @@ void buildSchoolPro(lw::Scene& s) {
   for (std::size_t n = 0; n < course.levels.size(); ++n) levelZone(s, zones, course.levels[n], static_cast<int>(n), town);
   auto& starts = s.create("startingPoints");
   auto& levels = s.create("levels");
+  std::vector<lw::GameObject*> signPanels;
   auto& demoObj = s.create("demoManagerDP");
   auto& demo = demoObj.add<demoManagerDP>();
   demo.manager = &mgr;
@@ -1809,6 +1810,7 @@ void buildSchoolPro(lw::Scene& s) {
     // Panels grow in from a sliver.
     *field = &ui.require(std::string("tutorialPanel/") + name);
     (*field)->setLocalScale({0.f, 1.f, 0.f});
+    signPanels.push_back(*field);
   }
   Ctx ctx{s, town, need(ui, "redLightUi"), need(ui, "yellowLightUi"), need(ui, "greenLightUi"), specs, &demo};
   for (std::size_t n = 0; n < course.levels.size(); ++n) {
@@ -1889,6 +1891,7 @@ void buildSchoolPro(lw::Scene& s) {
   hud.controlIcon = &ui.require<lw::UiImage>("controlIcon");
   hud.speedText = &ui.require<lw::UiText>("speedText");
   hud.squashPanels = {mgr.panelInfo, mgr.warning, mgr.progressPage};
+  hud.squashPanels.insert(hud.squashPanels.end(), signPanels.begin(), signPanels.end());
 
   lw::Behaviour* m = &mgr;
   lw::Behaviour* h = &hud;

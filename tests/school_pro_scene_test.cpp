@@ -722,7 +722,11 @@ TEST_F(SchoolProSceneCourse, TurnLessonsStopSignalDriveOnAndHandOver) {
     // Leaving the volume puts the indicator out; 3 s later the hand-over starts.
     w.until([&] { return !indicator.activeSelf(); });
     EXPECT_EQ(w.car->require<lw::VehicleController>().indicator(), lw::Indicator::Off);
+    lw::UiText& title = obj(std::string("tutorialPanel/") + c.panel + ".title").require<lw::UiText>();
+    EXPECT_TRUE(title.enabled());
     EXPECT_NEAR(w.until([&] { return mgr->fadeImage->activeSelf(); }), 3.0, kOneFrame);
+    // Squashed out, its words are gone too.
+    EXPECT_FALSE(title.enabled());
     EXPECT_FALSE(panel.activeSelf());
     seconds(1.05);
     EXPECT_FALSE(mgr->tutorialPanel->activeSelf());
