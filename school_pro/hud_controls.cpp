@@ -1,7 +1,5 @@
 #include "school_pro/hud_controls.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +32,11 @@ void SchoolProHud::update() {
   const lw::VehicleController* v = vehicle();
   show(engineGlow, v && v->engineRunning());
   if (musicIcon && manager) musicIcon->picture = manager->Sound_Counter == 1 ? "music_on" : "music_off";
-  if (speedText) speedText->text = fmt::format("{:.0f}", v ? v->speedKmh() : 0.f);
+  if (speedText) {
+    const long shown = std::lround(v ? v->speedKmh() : 0.f);
+    if (shown != shownSpeed_ || speedText->text.empty()) speedText->text = std::to_string(shown);
+    shownSpeed_ = shown;
+  }
 }
 
 void SchoolProHud::showControls() {
@@ -65,10 +67,14 @@ void SchoolProHud::blink() {
 }
 
 void SchoolProHud::hideSquashedTexts() {
-  for (lw::GameObject* panel : squashPanels) {
+  squashShown_.resize(squashPanels.size(), -1);
+  for (std::size_t i = 0; i < squashPanels.size(); ++i) {
+    lw::GameObject* panel = squashPanels[i];
     if (!panel || !panel->activeInHierarchy()) continue;
     const glm::vec3 sc = panel->localScale();
     const bool open = std::abs(sc.x) > 0.02f && std::abs(sc.y) > 0.02f;
+    if (squashShown_[i] == (open ? 1 : 0)) continue;
+    squashShown_[i] = open ? 1 : 0;
     struct Walk {
       bool on;
       void operator()(lw::GameObject& o) const {

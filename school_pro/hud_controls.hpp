@@ -53,6 +53,10 @@ class SchoolProHud : public lw::Behaviour {
   void hideSquashedTexts();
 
   bool blinking_[2] = {false, false};
+  // Whether each squash panel's texts were last shown (1), hidden (0) or
+  // not yet set (-1): they are walked only when that changes.
+  std::vector<signed char> squashShown_;
+  long shownSpeed_ = -1;  // the speed the text shows
 };
 
 // Fades its image in, holds, and fades out over `seconds` each time its
