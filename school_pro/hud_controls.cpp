@@ -72,7 +72,9 @@ void SchoolProHud::hideSquashedTexts() {
     lw::GameObject* panel = squashPanels[i];
     if (!panel || !panel->activeInHierarchy()) continue;
     const glm::vec3 sc = panel->localScale();
-    const bool open = std::abs(sc.x) > 0.02f && std::abs(sc.y) > 0.02f;
+    // Words rewrap into a column as a panel narrows: they show only while it
+    // is most of the way open.
+    const bool open = std::abs(sc.x) > kShowTextsAbove && std::abs(sc.y) > kShowTextsAbove;
     if (squashShown_[i] == (open ? 1 : 0)) continue;
     squashShown_[i] = open ? 1 : 0;
     struct Walk {

@@ -35,6 +35,7 @@ class SchoolProHud : public lw::Behaviour {
   // Panels that close by squashing to zero size: their texts are hidden
   // while squashed, as a zero-wide box would not hold them.
   std::vector<lw::GameObject*> squashPanels;
+  static constexpr float kShowTextsAbove = 0.7f;
 
   void update() override;
   void onDisable() override;

@@ -646,6 +646,10 @@ TEST_F(SchoolProSceneCourse, ASquashedPanelShowsNoText) {
   seconds(1.2);
   EXPECT_TRUE(mgr->infoText->enabled());
   mgr->tweenAnims->panelFadeOut(mgr->panelInfo);
+  // Half shut, the words would rewrap into a column: they are gone already.
+  for (int i = 0; i < 60 && mgr->panelInfo->localScale().x > 0.5f; ++i) frames(1);
+  ASSERT_GT(mgr->panelInfo->localScale().x, 0.05f);
+  EXPECT_FALSE(mgr->infoText->enabled());
   seconds(1.2);
   EXPECT_FALSE(mgr->infoText->enabled());
 }
