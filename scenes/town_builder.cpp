@@ -1559,10 +1559,13 @@ class Town {
   std::vector<Walk> walks_;
 };
 
+// The town never changes while a scene runs: its meshes live on the GPU only.
 lw::MeshRenderer& staticMesh(lw::Scene& s, lw::GameObject& parent, const std::string& name, MeshData mesh,
                              bool shadows) {
   mesh.revision = 1;
-  return lw::addMesh(s.create(name, &parent), std::move(mesh), true, shadows);
+  lw::MeshRenderer& r = lw::addMesh(s.create(name, &parent), std::move(mesh), true, shadows);
+  r.releaseMesh = true;
+  return r;
 }
 
 }  // namespace
@@ -1576,7 +1579,7 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
   auto& ground = scene.create("Ground", &parent);
   lw::addGroundCollider(ground, spec.groundSize);
   m.ground.revision = 1;
-  lw::addMesh(ground, std::move(m.ground), true, false);
+  lw::addMesh(ground, std::move(m.ground), true, false).releaseMesh = true;
   staticMesh(scene, parent, "Roads", std::move(m.asphalt), false);
   staticMesh(scene, parent, "RoadMarkings", std::move(m.markings), false);
   staticMesh(scene, parent, "Pavements", std::move(m.pavement), false);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -301,6 +303,154 @@ TEST_F(BatchFixture, SplitsByShadowsAndSizeAndBakesLight) {
   for (const auto& batch : b.batches())
     for (const auto& v : batch.vertices) lampBaked |= v.emissive == glm::vec3(0.5f, 0.4f, 0.f);
   EXPECT_TRUE(lampBaked);
+}
+
+// A triangle as its corners in world centimetres, sorted, so that batches
+// can be compared with their sources whatever the order.
+using Triangle = std::array<std::array<long, 3>, 3>;
+Triangle corners(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+  Triangle t;
+  const glm::vec3 p[3] = {a, b, c};
+  for (std::size_t k = 0; k < 3; ++k)
+    t[k] = {std::lround(p[k].x * 100.f), std::lround(p[k].y * 100.f), std::lround(p[k].z * 100.f)};
+  std::sort(t.begin(), t.end());
+  return t;
+}
+std::vector<Triangle> trianglesOf(const MeshData& m, glm::vec3 offset) {
+  std::vector<Triangle> out;
+  for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
+    out.push_back(corners(m.vertices[m.indices[i]].position + offset, m.vertices[m.indices[i + 1]].position + offset,
+                          m.vertices[m.indices[i + 2]].position + offset));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+std::vector<Triangle> trianglesOf(const lw::StaticBatcher& b) {
+  std::vector<Triangle> out;
+  for (const auto& batch : b.batches())
+    for (std::size_t i = 0; i + 2 < batch.indices.size(); i += 3)
+      out.push_back(corners(batch.vertices[batch.indices[i]].position, batch.vertices[batch.indices[i + 1]].position,
+                            batch.vertices[batch.indices[i + 2]].position));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A 200 m square of 5 m tiles a metre off the ground, and one strip wider
+// than a cell.
+MeshData tiledField() {
+  MeshData m;
+  for (float x = -100.f; x < 100.f; x += 5.f)
+    for (float z = -100.f; z < 100.f; z += 5.f)
+      mesh::appendQuad(m, {x, 1, z}, {x + 5, 1, z}, {x + 5, 1, z + 5}, {x, 1, z + 5}, {0, 1, 0}, glm::vec3(0.5f));
+  mesh::appendQuad(m, {-100, 2, -100}, {100, 2, -100}, {100, 2, -95}, {-100, 2, -95}, {0, 1, 0}, glm::vec3(0.7f));
+  return m;
+}
+
+TEST_F(BatchFixture, SplitsWideMeshesIntoCellsKeepingEveryTriangleOnce) {
+  red->gameObject().setActive(false);
+  blue->gameObject().setActive(false);
+  const MeshData field = tiledField();
+  auto& o = f.scene->create("Field");
+  o.setPosition({10, 0, 0});
+  lw::addMesh(o, field);
+  lw::StaticBatcher b;
+  b.update(*f.scene);
+  EXPECT_EQ(trianglesOf(b), trianglesOf(field, {10, 0, 0}));
+
+  // A tile goes to the cell of its centre; the strip shares a batch of its
+  // own, drawn after the rest.
+  int wide = 0;
+  for (const auto& batch : b.batches()) {
+    EXPECT_EQ(batch.indices.size(), batch.triangleCount * 3);
+    const glm::vec3 size = batch.boundsMax - batch.boundsMin;
+    if (size.x > lw::StaticBatcher::kCellSize + 5.f) {
+      ++wide;
+      EXPECT_TRUE(batch.large);
+      EXPECT_EQ(batch.triangleCount, 2u);
+      continue;
+    }
+    EXPECT_LE(size.z, lw::StaticBatcher::kCellSize + 5.f);
+    EXPECT_FALSE(batch.large);
+  }
+  EXPECT_EQ(wide, 1);
+  EXPECT_GE(b.batches().size(), 10u);
+}
+
+TEST_F(BatchFixture, RenderersThatFitACellStayWhole) {
+  // Astride the line between two cells, the box still goes into one batch.
+  blue->gameObject().setPosition({lw::StaticBatcher::kCellSize, 0, 0});
+  red->gameObject().setPosition({lw::StaticBatcher::kCellSize + 0.2f, 0, 0});
+  lw::StaticBatcher b;
+  b.update(*f.scene);
+  ASSERT_EQ(b.batches().size(), 1u);
+  EXPECT_EQ(b.batches()[0].triangleCount, 24u);
+}
+
+TEST_F(BatchFixture, FacesTurnedFromTheSunComeLast) {
+  blue->gameObject().setActive(false);
+  // Faces square to the sun count as lit: the shaders' packed normals may
+  // tip them over.
+  const struct {
+    const char* sun;
+    glm::vec3 direction;
+    std::size_t lit;  // of the box's 12 triangles
+  } cases[] = {
+      {"overhead", {0, -1, 0}, 10},
+      {"from +x", {-1, 0, 0}, 10},
+      {"low from -z", {0, -0.2f, 1}, 8},
+      {"from below", {0, 1, 0}, 10},
+  };
+  for (const auto& c : cases) {
+    lw::StaticBatcher b;
+    b.update(*f.scene, glm::normalize(c.direction));
+    ASSERT_EQ(b.batches().size(), 1u) << c.sun;
+    const lw::StaticBatch& batch = b.batches()[0];
+    EXPECT_EQ(batch.sunlitTriangles, c.lit) << c.sun;
+    for (std::size_t t = 0; t < batch.triangleCount; ++t) {
+      const glm::vec3 n = batch.vertices[batch.indices[t * 3]].normal;
+      const bool turned = glm::dot(n, -glm::normalize(c.direction)) < -0.01f;
+      EXPECT_EQ(turned, t >= batch.sunlitTriangles) << c.sun << " triangle " << t;
+    }
+  }
+}
+
+TEST_F(BatchFixture, ReleasedMeshesStayBatchedUntilTheirRendererGoes) {
+  auto& o = f.scene->create("Town");
+  o.setPosition({200, 0, 0});
+  lw::MeshRenderer& town = lw::addMesh(o, mesh::box({4, 4, 4}));
+  town.releaseMesh = true;
+  lw::StaticBatcher b;
+  ASSERT_TRUE(b.update(*f.scene, glm::vec3(0, -1, 0), false));
+  auto keptBatch = [&]() -> const lw::StaticBatch* {
+    for (const auto& batch : b.batches())
+      if (batch.boundsMin.x > 150.f) return &batch;
+    return nullptr;
+  };
+  ASSERT_NE(keptBatch(), nullptr);
+  const std::uint64_t serial = keptBatch()->serial;
+  b.releaseMeshes();
+  EXPECT_NE(town.mesh, nullptr) << "not before every batch was filled";
+  for (std::size_t i = 0; i < b.batches().size(); ++i) b.fill(i);
+  EXPECT_EQ(keptBatch()->triangleCount, 12u);
+  b.releaseMeshes();
+  EXPECT_EQ(town.mesh, nullptr);
+  EXPECT_TRUE(lw::StaticBatcher::batchable(town)) << "still drawn from its batch";
+
+  // The other statics rebuild around it.
+  blue->gameObject().setPosition({4, 0, 0});
+  EXPECT_TRUE(b.update(*f.scene, glm::vec3(0, -1, 0), false));
+  ASSERT_NE(keptBatch(), nullptr);
+  EXPECT_EQ(keptBatch()->serial, serial);
+  EXPECT_EQ(keptBatch()->triangleCount, 12u);
+  EXPECT_EQ(b.rendererCount(), 3u);
+  EXPECT_FALSE(b.update(*f.scene, glm::vec3(0, -1, 0), false));
+
+  // Switched off it cannot come back: its batch is gone.
+  o.setActive(false);
+  EXPECT_TRUE(b.update(*f.scene, glm::vec3(0, -1, 0), false));
+  EXPECT_EQ(keptBatch(), nullptr);
+  o.setActive(true);
+  EXPECT_FALSE(b.update(*f.scene, glm::vec3(0, -1, 0), false));
+  EXPECT_EQ(keptBatch(), nullptr);
 }
 
 // Moves its object one metre along X each physics step.

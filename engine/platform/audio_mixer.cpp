@@ -62,8 +62,11 @@ namespace {
 
 using Samples = std::shared_ptr<const std::vector<float>>;
 
-// Clips made on a worker thread (music loops, voice lines), and the ones
-// made up front; each made once and kept by clip name.
+// Effects: short clips every play waits for; music and voice lines start
+// when they are ready.
+bool isEffect(const std::string& name) { return !name.starts_with("music") && !clips::isVoiceClip(name); }
+
+// Clips made on a worker thread, each made once and kept by clip name.
 class ClipBank {
  public:
   enum class State { Waiting, Ready, Failed };
@@ -80,32 +83,22 @@ class ClipBank {
     if (worker_.joinable()) worker_.join();
   }
 
-  bool has(const std::string& name) {
-    std::lock_guard lock(m_);
-    return entries_.count(name) > 0;
-  }
-
-  void put(const std::string& name, std::vector<float> samples) {
-    std::lock_guard lock(m_);
-    Entry& e = entries_[name];
-    e.done = true;
-    if (!samples.empty()) e.samples = std::make_shared<const std::vector<float>>(std::move(samples));
-  }
-
   // Queues `name` for the worker unless it is known already.
   void request(const std::string& name) {
     std::lock_guard lock(m_);
     requestLocked(name);
   }
 
-  // Where `name` stands; queues it when new. `out` is set when ready.
-  State get(const std::string& name, Samples& out) {
-    std::lock_guard lock(m_);
+  // Where `name` stands; queues it when new. `out` is set when ready. With
+  // `wait`, a clip already queued is waited for.
+  State get(const std::string& name, Samples& out, bool wait = false) {
+    std::unique_lock lock(m_);
     auto it = entries_.find(name);
     if (it == entries_.end()) {
       requestLocked(name);
       return State::Waiting;
     }
+    if (wait) cv_.wait(lock, [&] { return quit_ || it->second.done; });
     if (!it->second.done) return State::Waiting;
     if (!it->second.samples) return State::Failed;
     out = it->second.samples;
@@ -161,6 +154,7 @@ class ClipBank {
         entry.samples = std::make_shared<const std::vector<float>>(std::move(made.samples));
       else
         errors_.emplace_back(name, made.error);
+      cv_.notify_all();
     }
   }
 
@@ -279,7 +273,8 @@ struct AudioMixer::Impl {
       return nullptr;
     }
     Samples s;
-    switch (bank.get(name, s)) {
+    // Effects are queued when the device opens: a play waits for its clip.
+    switch (bank.get(name, s, isEffect(name))) {
       case ClipBank::State::Ready: return s;
       case ClipBank::State::Waiting: waiting = true; return nullptr;
       case ClipBank::State::Failed: return nullptr;  // logged when it failed
@@ -426,7 +421,7 @@ void AudioMixer::Impl::update(Runtime& rt) {
   // The engine note of the player's car.
   VehicleController* car = now ? playerCarWithEngineOn(*now) : nullptr;
   Samples engineClip;
-  if (car && bank.get("engine", engineClip) == ClipBank::State::Ready) {
+  if (car && bank.get("engine", engineClip, true) == ClipBank::State::Ready) {
     const float redline = car->spec.redlineRpm;
     const float gain =
         mixGain(engineLoudness(car->rpm(), redline, car->command().throttle, car->speedKmh()), masterVolume);
@@ -528,10 +523,11 @@ bool AudioMixer::open(Runtime& rt) {
     }
     m.rate = have.freq > 0 ? have.freq : 48000;
     m.device = dev;
-    // Effects now (milliseconds); music loops on the worker when a scene
-    // has a source for one.
+    // Effects go to the worker now, ahead of anything else, so the game
+    // starts while they are made; music loops when a scene has a source for
+    // one.
     for (const std::string& name : clips::names())
-      if (!name.starts_with("music") && !m.bank.has(name)) m.bank.put(name, clips::synthesize(name));
+      if (isEffect(name)) m.bank.request(name);
 
     std::weak_ptr<Impl> weak = impl_;
     AudioModel::Listener listener;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <unordered_map>
@@ -14,6 +16,7 @@
 
 #include "engine/animator.hpp"
 #include "engine/render/batching.hpp"
+#include "engine/render/culling.hpp"
 #include "engine/render/figure.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/models.hpp"
@@ -35,7 +38,11 @@ namespace {
 // shadows of moving things cover a smaller area ahead of the camera.
 constexpr float kStaticShadowRadius = 80.f;
 constexpr float kStaticShadowCell = 16.f;
-constexpr float kDynamicShadowRadius = 24.f;
+constexpr float kDynamicShadowRadius = 24.f;  // at the full map size
+constexpr int kDynamicShadowMinSize = 256;
+// How far a lookup may reach beyond a box: the normal offset and the filter.
+constexpr float kShadowReach = 0.5f;
+constexpr int kFlushTriangles = 1500;
 
 // Lighting is worked out per vertex (exact for flat low-poly faces); the
 // fragment stage only looks up the shadow and adds fog, which keeps it cheap
@@ -57,12 +64,17 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
+uniform float uFogClip;  // view depth beyond which nothing is drawn
 out vec3 vBase;
 out vec3 vSun;
-#if SHADOWS
-uniform mat4 uDynamicViewProj;
+// Exact depth in every variant: some draws are shaded again over it.
+invariant gl_Position;
+#if SHADOWS >= 1
 uniform vec2 uNormalOffset;  // static map, moving-caster map
 out vec3 vLight;
+#endif
+#if SHADOWS >= 2
+uniform mat4 uDynamicViewProj;
 out vec3 vDynamic;
 #endif
 void main() {
@@ -77,24 +89,31 @@ void main() {
   float spec = uSpecular * pow(max(dot(n, h), 0.0), 24.0) * step(0.001, ndl);
   vBase = mix(c * uAmbient * hemi, c, uUnlit) + aEmissive + uEmissive;
   vSun = (c * ndl + vec3(spec)) * uSunColor * (1.0 - uUnlit);
-#if SHADOWS
+#if SHADOWS >= 1
   vLight = (uStaticViewProj * vec4(world.xyz + n * uNormalOffset.x, 1.0)).xyz * 0.5 + 0.5;
+#endif
+#if SHADOWS >= 2
   vDynamic = (uDynamicViewProj * vec4(world.xyz + n * uNormalOffset.y, 1.0)).xyz * 0.5 + 0.5;
 #endif
   gl_Position = uViewProj * world;
+  gl_ClipDistance[0] = uFogClip - gl_Position.w;
 }
 )";
 
 // Two shadow maps: a cached one of the static scene over a wide area, and a
 // small one redrawn each frame for whatever moves. Hardware compare with
-// linear filtering gives 2x2 PCF per lookup.
+// linear filtering gives 2x2 PCF per lookup. Lookups are costly on software
+// rasterisers, so each draw uses the variant with only the maps it is in:
+// SHADOWS 0 none, 1 the static map, 2 both.
 const char* kLitFragment = R"(
 in vec3 vBase;
 in vec3 vSun;
-#if SHADOWS
+#if SHADOWS >= 1
 in vec3 vLight;
-in vec3 vDynamic;
 uniform sampler2DShadow uStaticShadow;
+#endif
+#if SHADOWS >= 2
+in vec3 vDynamic;
 uniform sampler2DShadow uDynamicShadow;
 uniform vec4 uDynamicRect;  // where moving casters are, in map coordinates
 #endif
@@ -103,16 +122,15 @@ uniform vec2 uFog;  // start, 1 / (end - start)
 uniform float uAlpha;
 out vec4 fragColor;
 void main() {
-  vec3 col = vBase;
-#if SHADOWS
-  if (vSun.r + vSun.g + vSun.b > 0.0) {
-    float s = texture(uStaticShadow, vLight);
-    if (all(greaterThan(vDynamic.xy, uDynamicRect.xy)) && all(lessThan(vDynamic.xy, uDynamicRect.zw)))
-      s = min(s, texture(uDynamicShadow, vDynamic));
-    col += vSun * s;
-  }
+#if SHADOWS >= 1
+  float s = texture(uStaticShadow, vLight);
+#if SHADOWS >= 2
+  if (all(greaterThan(vDynamic.xy, uDynamicRect.xy)) && all(lessThan(vDynamic.xy, uDynamicRect.zw)))
+    s = min(s, texture(uDynamicShadow, vDynamic));
+#endif
+  vec3 col = vBase + vSun * s;
 #else
-  col += vSun;
+  vec3 col = vBase + vSun;
 #endif
   // Fog by view depth, which the rasteriser already has.
   float f = clamp((1.0 / gl_FragCoord.w - uFog.x) * uFog.y, 0.0, 1.0);
@@ -131,17 +149,25 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The sky: a triangle over the whole screen at the far plane. The view ray
-// is interpolated in homogeneous form, which stays exact across the screen.
+// The sky: screen cells at the far plane (see skyCells). The view ray is
+// interpolated in homogeneous form, which stays exact across the screen.
 const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
 uniform mat4 uInvViewProj;
 out vec4 vRay;
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vRay = uInvViewProj * vec4(p, 1.0, 1.0);
-  gl_Position = vec4(p, 1.0, 1.0);
+  vRay = uInvViewProj * vec4(aPos, 1.0, 1.0);
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
+
+// Rays lower than this (the height of a unit view ray) see plain fog colour
+// in the sky shader (its clamp(-up * 6.0)); with a horizon of fog colour all
+// rays below the horizon do. Either holds only while the sun stands well
+// above them, out of reach of its glow.
+constexpr float kSkyFogUp = -1.f / 6.f;
+constexpr float kSkySunGap = 0.8f;  // radians between the sun and that height
+constexpr int kSkyColumns = 32, kSkyRows = 18;
 
 const char* kSkyFragment = R"(#version 330 core
 in vec4 vRay;
@@ -169,8 +195,10 @@ void main() {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
   glm::vec3 centre{0.f};
   float radius = 0.f;
+  glm::vec3 lo{0.f}, hi{0.f};  // bounds of the vertices
 };
 
 struct Program {
@@ -195,21 +223,8 @@ struct DrawItem {
   bool shadows = true;
   glm::vec3 centre{0.f};
   float radius = 0.f;
+  glm::vec3 lo{0.f}, hi{0.f};  // world bounds
   float distance = 0.f;
-};
-
-struct Frustum {
-  std::array<glm::vec4, 6> planes;
-  explicit Frustum(const glm::mat4& vp) {
-    const glm::mat4 m = glm::transpose(vp);
-    planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
-    for (auto& p : planes) p /= glm::length(glm::vec3(p));
-  }
-  bool sphere(glm::vec3 c, float r) const {
-    for (const auto& p : planes)
-      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
 };
 
 GLuint compile(GLenum type, const char* src, std::string& err) {
@@ -253,44 +268,76 @@ bool link(Program& p, const char* vs, const char* fs, std::string& err) {
   return true;
 }
 
-void upload(GpuMesh& g, const std::vector<BatchVertex>& verts, const std::vector<std::uint32_t>& idx) {
+// What the GPU keeps of a vertex: 32 bytes where BatchVertex takes 48.
+struct GpuVertex {
+  glm::vec3 position;
+  std::uint32_t normal;   // signed normalised 10:10:10:2
+  glm::u16vec4 color;     // half floats
+  glm::u16vec4 emissive;  // half floats
+};
+static_assert(sizeof(GpuVertex) == 32);
+
+GpuVertex packVertex(glm::vec3 position, glm::vec3 normal, glm::vec3 color, glm::vec3 emissive) {
+  return {position, glm::packSnorm3x10_1x2(glm::vec4(normal, 0.f)), glm::packHalf(glm::vec4(color, 0.f)),
+          glm::packHalf(glm::vec4(emissive, 0.f))};
+}
+
+// Fills `g` from vertices turned into GpuVertex by `pack`; indices are 16
+// bits wide when they fit.
+template <class Vertex, class Pack>
+void upload(GpuMesh& g, const std::vector<Vertex>& verts, const std::vector<std::uint32_t>& idx, Pack pack) {
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
   }
+  std::vector<GpuVertex> packed;
+  packed.reserve(verts.size());
+  glm::vec3 lo(0.f), hi(0.f);
+  if (!verts.empty()) lo = hi = verts.front().position;
+  for (const Vertex& v : verts) {
+    packed.push_back(pack(v));
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(BatchVertex)), verts.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(GpuVertex)), packed.data(),
                GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-               GL_STATIC_DRAW);
-  const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
-  for (GLuint a = 0; a < 4; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * sizeof(glm::vec3))));
+  if (verts.size() <= 0x10000) {
+    const std::vector<std::uint16_t> narrow(idx.begin(), idx.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * sizeof(std::uint16_t)),
+                 narrow.data(), GL_STATIC_DRAW);
+    g.indexType = GL_UNSIGNED_SHORT;
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    g.indexType = GL_UNSIGNED_INT;
   }
+  const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+  auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)); };
+  for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, position)));
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, at(offsetof(GpuVertex, normal)));
+  glVertexAttribPointer(2, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, color)));
+  glVertexAttribPointer(3, 4, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, emissive)));
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(idx.size());
-  glm::vec3 lo(0.f), hi(0.f);
-  if (!verts.empty()) {
-    lo = hi = verts.front().position;
-    for (const auto& v : verts) {
-      lo = glm::min(lo, v.position);
-      hi = glm::max(hi, v.position);
-    }
-  }
+  g.lo = lo;
+  g.hi = hi;
   g.centre = (lo + hi) * 0.5f;
   g.radius = glm::length(hi - lo) * 0.5f;
 }
 
+void upload(GpuMesh& g, const StaticBatch& b) {
+  upload(g, b.vertices, b.indices,
+         [](const BatchVertex& v) { return packVertex(v.position, v.normal, v.color, v.emissive); });
+}
+
 void upload(GpuMesh& g, const MeshData& m) {
-  std::vector<BatchVertex> verts;
-  verts.reserve(m.vertices.size());
-  for (const auto& v : m.vertices) verts.push_back({v.position, v.normal, v.color, glm::vec3(0.f)});
-  upload(g, verts, m.indices);
+  upload(g, m.vertices, m.indices,
+         [](const MeshVertex& v) { return packVertex(v.position, v.normal, v.color, glm::vec3(0.f)); });
 }
 
 void release(GpuMesh& g) {
@@ -309,10 +356,10 @@ float maxScale(const glm::mat4& m) {
 struct GlRenderer::Impl {
   std::string error;
   bool ready = false;
-  std::array<Program, 2> lit;  // without and with shadows
+  std::array<Program, 3> lit;  // by the shadow maps looked up: none, static, both
   Program depth, sky;
   Program* cur = nullptr;
-  GLuint skyVao = 0;
+  GLuint skyVao = 0, skyVbo = 0;
   std::array<GpuMesh, 5> parts{};  // by PartMesh
   GpuMesh plane;
   std::map<std::pair<int, int>, GpuMesh> capsules;  // by size in millimetres
@@ -323,8 +370,8 @@ struct GlRenderer::Impl {
     bool used = true;
   };
   std::unordered_map<const MeshData*, CustomMesh> custom;
-  std::vector<GpuMesh> batches;
-  std::vector<bool> batchShadows, batchLarge;
+  std::vector<GpuMesh> batches;  // one per static chunk
+  std::vector<std::uint64_t> batchSerials;  // of the chunks they hold
   std::uint64_t batchSerial = 0, batchGeneration = 0;
 
   struct ShadowMap {
@@ -334,6 +381,7 @@ struct GlRenderer::Impl {
     float texel = 0.f;  // world size of a texel
   };
   ShadowMap staticMap, dynamicMap;
+  int dynamicFull = -1;  // size of the moving casters' map at full reach
   // What the static map was drawn for.
   struct StaticKey {
     glm::ivec3 cell{0};
@@ -352,6 +400,7 @@ struct GlRenderer::Impl {
   int qualityOverride = -1;
   RenderStats stats;
   std::vector<DrawItem> items;
+  int flushed = 0;  // triangles drawn since the last flush
 
   const GpuMesh& capsule(float d, float h) {
     const std::pair<int, int> key{static_cast<int>(std::lround(d * 1000.f)), static_cast<int>(std::lround(h * 1000.f))};
@@ -410,7 +459,9 @@ struct GlRenderer::Impl {
     return glm::lookAtLH(glm::vec3(0.f), sunDir, lightUp);
   }
 
-  static void fitLight(ShadowMap& m, glm::vec3 sunDir, glm::vec3 centre, float radius) {
+  // `depthRadius` sets the depth range in place of `radius`.
+  static void fitLight(ShadowMap& m, glm::vec3 sunDir, glm::vec3 centre, float radius, float depthRadius = -1.f) {
+    if (depthRadius < 0.f) depthRadius = radius;
     const glm::mat4 view = lightView(sunDir);
     glm::vec3 c(view * glm::vec4(centre, 1.f));
     m.texel = 2.f * radius / static_cast<float>(m.size);
@@ -419,7 +470,8 @@ struct GlRenderer::Impl {
     // Deep enough behind for tall casters, and ahead for receivers well
     // below the centre.
     const glm::mat4 proj =
-        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - 120.f, c.z + radius + 100.f);
+        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depthRadius - 120.f,
+                        c.z + depthRadius + 100.f);
     m.viewProj = proj * view;
   }
 
@@ -470,22 +522,42 @@ struct GlRenderer::Impl {
     sceneW = sceneH = 0;
   }
 
-  void syncBatches(RenderSceneState& state, const Scene& scene) {
+  void syncBatches(RenderSceneState& state, Scene& scene, glm::vec3 sunDir) {
     StaticBatcher& b = state.statics();
-    b.update(scene);
+    b.update(scene, sunDir, false);
     if (state.serial() == batchSerial && b.generation() == batchGeneration) return;
+    // A renderer started after the vertices went to another one's GPU.
+    if (state.serial() != batchSerial && b.released()) {
+      b.invalidate();
+      b.update(scene, sunDir, false);
+    }
+    const bool sameScene = state.serial() == batchSerial;
     batchSerial = state.serial();
     batchGeneration = b.generation();
-    for (auto& g : batches) release(g);
-    batches.clear();
-    batchShadows.clear();
-    batchLarge.clear();
-    for (const StaticBatch& sb : b.batches()) {
-      batches.emplace_back();
-      upload(batches.back(), sb.vertices, sb.indices);
-      batchShadows.push_back(sb.castShadows);
-      batchLarge.push_back(sb.large);
+    // Batches kept from before keep their GPU copies; new ones are filled
+    // one at a time, their vertices freed once on the GPU.
+    std::unordered_map<std::uint64_t, GpuMesh> old;
+    if (sameScene)
+      for (std::size_t i = 0; i < batches.size(); ++i) old.emplace(batchSerials[i], batches[i]);
+    else
+      for (auto& g : batches) release(g);
+    std::vector<GpuMesh> now;
+    batchSerials.clear();
+    for (std::size_t i = 0; i < b.batches().size(); ++i) {
+      const std::uint64_t serial = b.batches()[i].serial;
+      batchSerials.push_back(serial);
+      if (auto it = old.find(serial); it != old.end()) {
+        now.push_back(it->second);
+        old.erase(it);
+        continue;
+      }
+      b.fill(i);
+      upload(now.emplace_back(), b.batches()[i]);
+      b.releaseVertices(i);
     }
+    for (auto& [serial, g] : old) release(g);
+    batches = std::move(now);
+    b.releaseMeshes();
   }
 
   void addItem(const GpuMesh* m, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive, float specular,
@@ -501,6 +573,14 @@ struct GlRenderer::Impl {
     it.shadows = shadows;
     it.centre = glm::vec3(model * glm::vec4(m->centre, 1.f));
     it.radius = m->radius * maxScale(model);
+    it.lo = glm::vec3(1e30f);
+    it.hi = glm::vec3(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+      const glm::vec3 p(model * glm::vec4((c & 1) ? m->hi.x : m->lo.x, (c & 2) ? m->hi.y : m->lo.y,
+                                          (c & 4) ? m->hi.z : m->lo.z, 1.f));
+      it.lo = glm::min(it.lo, p);
+      it.hi = glm::max(it.hi, p);
+    }
     items.push_back(it);
   }
 
@@ -562,10 +642,32 @@ struct GlRenderer::Impl {
     }
   }
 
-  void draw(Program& p, const GpuMesh& g, const glm::mat4& model) {
+  // Indices [first, first + count) of `g`; all of them by default.
+  void draw(Program& p, const GpuMesh& g, const glm::mat4& model, GLsizei first = 0, GLsizei count = -1) {
     glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
     glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    const std::size_t size = g.indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    glDrawElements(GL_TRIANGLES, count < 0 ? g.count - first : count, g.indexType,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * size));
+  }
+
+  Program& useLit(int variant) {
+    Program& p = lit[static_cast<std::size_t>(variant)];
+    if (cur != &p) {
+      glUseProgram(p.id);
+      cur = &p;
+    }
+    return p;
+  }
+
+  // A software rasteriser starts on queued draws only once they are
+  // flushed: flushing every so many triangles lets its threads rasterise
+  // while this one goes on shading vertices and binning.
+  void flushEvery(int triangles) {
+    flushed += triangles;
+    if (flushed < kFlushTriangles) return;
+    glFlush();
+    flushed = 0;
   }
 
   void drawLit(const DrawItem& it) {
@@ -582,6 +684,7 @@ struct GlRenderer::Impl {
     draw(p, *it.mesh, it.model);
     ++stats.drawCalls;
     stats.triangles += it.mesh->count / 3;
+    flushEvery(it.mesh->count / 3);
   }
 };
 
@@ -603,6 +706,12 @@ bool GlRenderer::init() {
   if (!link(d.depth, kDepthVertex, kDepthFragment, d.error) || !link(d.sky, kSkyVertex, kSkyFragment, d.error))
     return false;
   glGenVertexArrays(1, &d.skyVao);
+  glGenBuffers(1, &d.skyVbo);
+  glBindVertexArray(d.skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, d.skyVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+  glBindVertexArray(0);
   for (std::size_t i = 0; i < d.parts.size(); ++i) upload(d.parts[i], partMesh(static_cast<PartMesh>(i)));
   upload(d.plane, mesh::plane(1.f, 1.f));
   GLint depthBits = 0;
@@ -626,14 +735,17 @@ void GlRenderer::shutdown() {
   d.custom.clear();
   for (auto& g : d.batches) release(g);
   d.batches.clear();
+  d.batchSerials.clear();
   d.batchSerial = 0;
   d.ensureShadowMap(d.staticMap, 0);
   d.ensureShadowMap(d.dynamicMap, 0);
+  d.dynamicFull = -1;
   d.staticValid = false;
   d.releaseSceneTarget();
   if (d.skyVao) glDeleteVertexArrays(1, &d.skyVao);
-  d.skyVao = 0;
-  for (Program* p : {&d.lit[0], &d.lit[1], &d.depth, &d.sky}) {
+  if (d.skyVbo) glDeleteBuffers(1, &d.skyVbo);
+  d.skyVao = d.skyVbo = 0;
+  for (Program* p : {&d.lit[0], &d.lit[1], &d.lit[2], &d.depth, &d.sky}) {
     if (p->id) glDeleteProgram(p->id);
     *p = Program{};
   }
@@ -646,7 +758,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   if (!d.ready || width <= 0 || height <= 0) return;
   const Environment& env = scene.system<Environment>();
   RenderSceneState& state = scene.system<RenderSceneState>();
-  d.syncBatches(state, scene);
+  d.syncBatches(state, scene, glm::normalize(env.sunDirection));
   d.stats.batches = static_cast<int>(d.batches.size());
   d.stats.staticShadowRedraws = d.staticRenders;
 
@@ -689,7 +801,14 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   const glm::mat4 view = glm::lookAtLH(camPos, camPos + fwd, up);
   const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, nearClip, farClip);
   const glm::mat4 viewProj = proj * view;
-  const Frustum frustum(viewProj);
+  // Beyond the fog's end (in view depth, as the fog goes) a mesh is fog
+  // colour, the colour the frame is cleared to: meshes are clipped and
+  // culled there, leaving the depth range as it is.
+  const float fogClip =
+      env.fogEnd > env.fogStart ? std::clamp(env.fogEnd, nearClip + 0.1f, farClip) : farClip;
+  const glm::mat4 cullViewProj =
+      glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, nearClip, fogClip) * view;
+  const Frustum frustum(cullViewProj);
 
   d.collect(scene, state);
   state.endDraw();
@@ -709,9 +828,16 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   // Shadows: the static map only when it has to move or its casters
   // changed, the map of moving casters every frame.
   d.ensureShadowMap(d.staticMap, q.shadowMapSize);
-  d.ensureShadowMap(d.dynamicMap, q.shadowMapSize / 2);
+  // The moving casters' map is as big as their footprint needs at its
+  // texel size, and grows (never shrinks) when it needs more.
+  const int dynamicFull = q.shadowMapSize / 2;
+  if (d.dynamicFull != dynamicFull) {
+    d.dynamicFull = dynamicFull;
+    d.ensureShadowMap(d.dynamicMap, std::min(dynamicFull, kDynamicShadowMinSize));
+  }
   const bool shadows = q.shadowMapSize > 0;
   glm::vec4 dynamicRect(2.f, 2.f, -1.f, -1.f);  // empty: no lookups
+  glm::vec3 castersLo(1e30f), castersHi(-1e30f);  // world bounds of the moving casters
   if (shadows) {
     Impl::StaticKey key;
     key.cell = glm::ivec3(glm::round(camPos / kStaticShadowCell));
@@ -725,12 +851,11 @@ void GlRenderer::render(Scene& scene, int width, int height) {
       d.stats.staticShadowRedraws = ++d.staticRenders;
       d.fitLight(d.staticMap, sunDir, glm::vec3(key.cell) * kStaticShadowCell, kStaticShadowRadius);
       d.beginShadowPass(d.staticMap);
-      const Frustum lightFrustum(d.staticMap.viewProj);
-      for (std::size_t i = 0; i < d.batches.size(); ++i) {
-        const GpuMesh& g = d.batches[i];
-        if (!d.batchShadows[i] || !lightFrustum.sphere(g.centre, g.radius)) continue;
-        d.draw(d.depth, g, glm::mat4(1.f));
+      d.flushed = 0;
+      for (std::size_t i : shadowChunks(state.statics().batches(), d.staticMap.viewProj)) {
+        d.draw(d.depth, d.batches[i], glm::mat4(1.f));
         ++d.stats.shadowDrawCalls;
+        d.flushEvery(d.batches[i].count / 3);
       }
     }
     // Moving casters near the view, and their footprint seen from the sun:
@@ -747,12 +872,19 @@ void GlRenderer::render(Scene& scene, int width, int height) {
       lo = glm::min(lo, c - it.radius);
       hi = glm::max(hi, c + it.radius);
       casters.push_back(&it);
+      castersLo = glm::min(castersLo, it.lo);
+      castersHi = glm::max(castersHi, it.hi);
     }
     if (!casters.empty()) {
+      const float reach = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + 1.f;
+      int size = d.dynamicMap.size;
+      while (size < d.dynamicFull && reach > kDynamicShadowRadius * static_cast<float>(size) / static_cast<float>(d.dynamicFull))
+        size *= 2;
+      d.ensureShadowMap(d.dynamicMap, size);
       const glm::mat4 toWorld = glm::inverse(lv);
       const float depth = (lv * glm::vec4(focus, 1.f)).z;
       d.fitLight(d.dynamicMap, sunDir, glm::vec3(toWorld * glm::vec4((lo + hi) * 0.5f, depth, 1.f)),
-                 kDynamicShadowRadius);
+                 kDynamicShadowRadius * static_cast<float>(size) / static_cast<float>(d.dynamicFull), kDynamicShadowRadius);
       // The footprint in map coordinates, a texel of margin round it.
       const glm::mat4 toMap = d.dynamicMap.viewProj * toWorld;
       const glm::vec2 a = glm::vec2(toMap * glm::vec4(lo, depth, 1.f)) * 0.5f + 0.5f;
@@ -788,31 +920,51 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  // The sky covers whatever no mesh does, so only depth needs clearing.
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // Fog colour where neither a mesh nor the sky is drawn: low rays, and
+  // meshes beyond the fog's end.
+  glClearColor(env.fogColor.r, env.fogColor.g, env.fogColor.b, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  Program& L = d.lit[shadows ? 1 : 0];
-  d.cur = &L;
-  glUseProgram(L.id);
-  glUniformMatrix4fv(L.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  // Frame uniforms in every variant this frame can use.
+  const bool dynamicOn = dynamicRect.x < dynamicRect.z;
+  const int variants = shadows ? 3 : 1;
+  for (int v = 0; v < variants; ++v) {
+    Program& L = d.lit[static_cast<std::size_t>(v)];
+    glUseProgram(L.id);
+    glUniformMatrix4fv(L.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    if (v >= 1) {
+      glUniformMatrix4fv(L.loc("uStaticViewProj"), 1, GL_FALSE, glm::value_ptr(d.staticMap.viewProj));
+      glUniform2f(L.loc("uNormalOffset"), d.staticMap.texel * 1.5f, d.dynamicMap.texel * 1.5f);
+      glUniform1i(L.loc("uStaticShadow"), 0);
+    }
+    if (v >= 2) {
+      glUniformMatrix4fv(L.loc("uDynamicViewProj"), 1, GL_FALSE, glm::value_ptr(d.dynamicMap.viewProj));
+      glUniform4fv(L.loc("uDynamicRect"), 1, glm::value_ptr(dynamicRect));
+      glUniform1i(L.loc("uDynamicShadow"), 1);
+    }
+    glUniform3fv(L.loc("uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(L.loc("uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform3fv(L.loc("uAmbient"), 1, glm::value_ptr(env.ambient));
+    glUniform3fv(L.loc("uCamPos"), 1, glm::value_ptr(camPos));
+    glUniform3fv(L.loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
+    glUniform2f(L.loc("uFog"), env.fogStart, 1.f / std::max(env.fogEnd - env.fogStart, 0.001f));
+    glUniform1f(L.loc("uFogClip"), fogClip);
+  }
+  glEnable(GL_CLIP_DISTANCE0);
+  d.cur = nullptr;
   if (shadows) {
-    glUniformMatrix4fv(L.loc("uStaticViewProj"), 1, GL_FALSE, glm::value_ptr(d.staticMap.viewProj));
-    glUniformMatrix4fv(L.loc("uDynamicViewProj"), 1, GL_FALSE, glm::value_ptr(d.dynamicMap.viewProj));
-    glUniform2f(L.loc("uNormalOffset"), d.staticMap.texel * 1.5f, d.dynamicMap.texel * 1.5f);
-    glUniform4fv(L.loc("uDynamicRect"), 1, glm::value_ptr(dynamicRect));
-    glUniform1i(L.loc("uStaticShadow"), 0);
-    glUniform1i(L.loc("uDynamicShadow"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, d.dynamicMap.tex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.staticMap.tex);
   }
-  glUniform3fv(L.loc("uSunDir"), 1, glm::value_ptr(sunDir));
-  glUniform3fv(L.loc("uSunColor"), 1, glm::value_ptr(sunColor));
-  glUniform3fv(L.loc("uAmbient"), 1, glm::value_ptr(env.ambient));
-  glUniform3fv(L.loc("uCamPos"), 1, glm::value_ptr(camPos));
-  glUniform3fv(L.loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
-  glUniform2f(L.loc("uFog"), env.fogStart, 1.f / std::max(env.fogEnd - env.fogStart, 0.001f));
+  // The cheapest variant for what lies in a box.
+  auto variantFor = [&](glm::vec3 lo, glm::vec3 hi) {
+    if (!shadows) return 0;
+    if (dynamicOn && boxInMap(d.dynamicMap.viewProj, lo, hi, dynamicRect, kShadowReach)) return 2;
+    return boxInMap(d.staticMap.viewProj, lo, hi, glm::vec4(0.f, 0.f, 1.f, 1.f), kShadowReach) ? 1 : 0;
+  };
+  d.flushed = 0;
 
   std::vector<const DrawItem*> opaque, blended;
   for (DrawItem& it : d.items) {
@@ -821,31 +973,84 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     (it.color.a < 0.999f ? blended : opaque).push_back(&it);
   }
   std::sort(opaque.begin(), opaque.end(), [](auto* a, auto* b) { return a->distance < b->distance; });
-  for (const DrawItem* it : opaque) d.drawLit(*it);
-
-  // Batches front to back, the large ones last; vertex colours and emission
-  // carry their materials.
-  std::vector<std::pair<float, std::size_t>> order;
-  for (std::size_t i = 0; i < d.batches.size(); ++i) {
-    const GpuMesh& g = d.batches[i];
-    if (!frustum.sphere(g.centre, g.radius)) continue;
-    const float dist = std::max(0.f, glm::distance(camPos, g.centre) - g.radius);
-    order.push_back({d.batchLarge[i] ? 1e9f + dist : dist, i});
+  for (const DrawItem* it : opaque) {
+    d.useLit(variantFor(it->centre - it->radius, it->centre + it->radius));
+    d.drawLit(*it);
   }
-  std::sort(order.begin(), order.end());
+
+  // Static chunks in view front to back, the ground layer last; vertex
+  // colours and emission carry their materials.
   glFrontFace(GL_CW);
-  glUniformMatrix3fv(L.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.f)));
-  glUniform4f(L.loc("uColor"), 1.f, 1.f, 1.f, 1.f);
-  glUniform3f(L.loc("uEmissive"), 0.f, 0.f, 0.f);
-  glUniform1f(L.loc("uSpecular"), 0.05f);
-  glUniform1f(L.loc("uAlpha"), 1.f);
-  glUniform1f(L.loc("uUnlit"), 0.f);
-  for (const auto& [dist, i] : order) {
-    d.draw(L, d.batches[i], glm::mat4(1.f));
-    ++d.stats.drawCalls;
+  for (int v = 0; v < variants; ++v) {
+    Program& L = d.useLit(v);
+    glUniformMatrix3fv(L.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.f)));
+    glUniform4f(L.loc("uColor"), 1.f, 1.f, 1.f, 1.f);
+    glUniform3f(L.loc("uEmissive"), 0.f, 0.f, 0.f);
+    glUniform1f(L.loc("uSpecular"), 0.05f);
+    glUniform1f(L.loc("uAlpha"), 1.f);
+    glUniform1f(L.loc("uUnlit"), 0.f);
+  }
+  const std::vector<StaticBatch>& chunks = state.statics().batches();
+  // The ground layer takes most of the screen near the moving casters, yet
+  // their shadows fall in a small part of it: it looks up the moving
+  // casters' map only there, and outside uses the static-only variant, which
+  // gives the same colour there.
+  glm::ivec4 dynamicScreen(0, 0, w, h);
+  if (dynamicOn) {
+    float floorY = castersLo.y;
+    for (const StaticBatch& c : chunks)
+      if (c.triangleCount) floorY = std::min(floorY, c.boundsMin.y);
+    dynamicScreen = shadowScreenRect(viewProj, {w, h}, castersLo, castersHi, sunDir, floorY, kShadowReach, nearClip);
+  }
+  const bool splitGround = dynamicOn && (dynamicScreen.z - dynamicScreen.x) * (dynamicScreen.w - dynamicScreen.y) < w * h / 2;
+  auto drawGroundSplit = [&](std::size_t i, GLsizei count) {
+    const glm::ivec4 r = dynamicScreen;
+    const std::array<glm::ivec4, 5> parts = {glm::ivec4(0, 0, w, r.y), glm::ivec4(0, r.w, w, h - r.w),
+                                             glm::ivec4(0, r.y, r.x, r.w - r.y), glm::ivec4(r.z, r.y, w - r.z, r.w - r.y),
+                                             glm::ivec4(r.x, r.y, r.z - r.x, r.w - r.y)};
+    glEnable(GL_SCISSOR_TEST);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (parts[k].z <= 0 || parts[k].w <= 0) continue;
+      glScissor(parts[k].x, parts[k].y, parts[k].z, parts[k].w);
+      d.draw(d.useLit(k + 1 < parts.size() ? 1 : 2), d.batches[i], glm::mat4(1.f), 0, count);
+      ++d.stats.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+  };
+  for (std::size_t i : visibleChunks(chunks, {cullViewProj, camPos})) {
+    const int v = variantFor(chunks[i].boundsMin, chunks[i].boundsMax);
+    // Faces turned from the sun take no shadow lookups (while the sun stands
+    // where it did when the chunk was made).
+    const bool sameSun = glm::all(glm::equal(chunks[i].sunDirection, sunDir));
+    const auto lit = sameSun ? static_cast<GLsizei>(chunks[i].sunlitTriangles * 3) : d.batches[i].count;
+    if (lit < d.batches[i].count) {
+      d.draw(d.useLit(0), d.batches[i], glm::mat4(1.f), lit);
+      ++d.stats.drawCalls;
+    }
+    if (lit > 0 && v == 2 && splitGround && chunks[i].large) {
+      drawGroundSplit(i, lit);
+    } else if (lit > 0 && v == 2 && splitGround) {
+      // Many triangles: drawn once with the static-only variant, then again
+      // where moving casters' shadows can fall, over its own depth.
+      d.draw(d.useLit(1), d.batches[i], glm::mat4(1.f), 0, lit);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(dynamicScreen.x, dynamicScreen.y, dynamicScreen.z - dynamicScreen.x, dynamicScreen.w - dynamicScreen.y);
+      glDepthFunc(GL_EQUAL);
+      glDepthMask(GL_FALSE);
+      d.draw(d.useLit(2), d.batches[i], glm::mat4(1.f), 0, lit);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_SCISSOR_TEST);
+      d.stats.drawCalls += 2;
+    } else if (lit > 0) {
+      d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), 0, lit);
+      ++d.stats.drawCalls;
+    }
     d.stats.triangles += d.batches[i].count / 3;
+    d.flushEvery(d.batches[i].count / 3);
   }
 
+  glDisable(GL_CLIP_DISTANCE0);
   // Sky where nothing was drawn.
   glUseProgram(d.sky.id);
   const glm::mat4 invViewProj = glm::inverse(viewProj);
@@ -858,18 +1063,30 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   glUniform3fv(d.sky.loc("uSunColor"), 1, glm::value_ptr(sunColor));
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  const bool fogHorizon = glm::all(glm::lessThan(glm::abs(env.skyHorizon - env.fogColor), glm::vec3(0.5f / 255.f)));
+  const float fogUp = fogHorizon ? 0.f : kSkyFogUp;
+  const float sunHeight = std::asin(std::clamp(-sunDir.y, -1.f, 1.f));
+  const bool fogBelow = sunHeight - std::asin(fogUp) >= kSkySunGap;
+  const std::vector<glm::vec2> sky = skyCells(invViewProj, camPos, fogBelow ? fogUp : -2.f, kSkyColumns, kSkyRows);
   glBindVertexArray(d.skyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindBuffer(GL_ARRAY_BUFFER, d.skyVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky.size() * sizeof(glm::vec2)), sky.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky.size()));
   ++d.stats.drawCalls;
 
   // See-through things last, far to near.
   if (!blended.empty()) {
     std::sort(blended.begin(), blended.end(), [](auto* a, auto* b) { return a->distance > b->distance; });
-    glUseProgram(L.id);
+    d.cur = nullptr;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
-    for (const DrawItem* it : blended) d.drawLit(*it);
+    glEnable(GL_CLIP_DISTANCE0);
+    for (const DrawItem* it : blended) {
+      d.useLit(variantFor(it->centre - it->radius, it->centre + it->radius));
+      d.drawLit(*it);
+    }
+    glDisable(GL_CLIP_DISTANCE0);
   }
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
@@ -887,6 +1104,8 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(0);
+  // Let the rasteriser finish the scene while the UI is built.
+  glFlush();
 }
 
 }  // namespace lw

@@ -221,21 +221,31 @@ MeshData forShape(MeshShape shape, glm::vec3 size) {
   return {};
 }
 
+Placement::Placement(const glm::mat4& transform)
+    : m(transform),
+      normalMat(glm::transpose(glm::inverse(glm::mat3(transform)))),
+      mirrored(glm::determinant(glm::mat3(transform)) < 0.f) {}
+
+glm::vec3 Placement::normal(glm::vec3 n) const {
+  const glm::vec3 out = normalMat * n;
+  const float len = glm::length(out);
+  return len > 1e-12f ? out / len : n;
+}
+
 void append(MeshData& dst, const MeshData& src, const glm::mat4& transform, glm::vec3 tint) {
-  const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(transform)));
-  const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.f;
+  const Placement place(transform);
   const auto base = static_cast<std::uint32_t>(dst.vertices.size());
-  dst.vertices.reserve(dst.vertices.size() + src.vertices.size());
-  for (const MeshVertex& v : src.vertices) {
-    glm::vec3 n = normalMat * v.normal;
-    const float len = glm::length(n);
-    n = len > 1e-12f ? n / len : v.normal;
-    dst.vertices.push_back({glm::vec3(transform * glm::vec4(v.position, 1.f)), n, v.color * tint});
-  }
-  dst.indices.reserve(dst.indices.size() + src.indices.size());
+  // Room grows geometrically: meshes are built from many small appends.
+  auto room = [](auto& v, std::size_t more) {
+    if (v.size() + more > v.capacity()) v.reserve(std::max(v.size() + more, v.capacity() * 2));
+  };
+  room(dst.vertices, src.vertices.size());
+  for (const MeshVertex& v : src.vertices)
+    dst.vertices.push_back({place.position(v.position), place.normal(v.normal), v.color * tint});
+  room(dst.indices, src.indices.size());
   for (std::size_t i = 0; i + 2 < src.indices.size(); i += 3) {
     const std::uint32_t a = base + src.indices[i], b = base + src.indices[i + 1], c = base + src.indices[i + 2];
-    if (mirrored)
+    if (place.mirrored)
       dst.indices.insert(dst.indices.end(), {a, c, b});
     else
       dst.indices.insert(dst.indices.end(), {a, b, c});

@@ -25,6 +25,17 @@ constexpr int kShapeSegments = 12;
 // A MeshRenderer's shape at its size (Custom gives an empty mesh).
 MeshData forShape(MeshShape shape, glm::vec3 size);
 
+// Places vertices: positions by a transform, normals by its inverse
+// transpose; a mirroring transform turns the winding round.
+struct Placement {
+  explicit Placement(const glm::mat4& transform);
+  glm::vec3 position(glm::vec3 p) const { return glm::vec3(m * glm::vec4(p, 1.f)); }
+  glm::vec3 normal(glm::vec3 n) const;
+  glm::mat4 m;
+  glm::mat3 normalMat;
+  bool mirrored;
+};
+
 // Appends `src` moved by `transform` (normals by its inverse transpose, so
 // mirroring transforms keep the winding right), vertex colours times `tint`.
 void append(MeshData& dst, const MeshData& src, const glm::mat4& transform = glm::mat4(1.f),

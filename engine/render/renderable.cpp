@@ -5,6 +5,9 @@ namespace lw {
 MeshRenderer& addMesh(GameObject& object, MeshData mesh, bool isStatic, bool castShadows) {
   auto& r = object.add<MeshRenderer>();
   r.shape = MeshShape::Custom;
+  // Meshes grow by appends: keep no spare room for the scene's lifetime.
+  mesh.vertices.shrink_to_fit();
+  mesh.indices.shrink_to_fit();
   r.mesh = std::make_shared<const MeshData>(std::move(mesh));
   r.isStatic = isStatic;
   r.castShadows = castShadows;

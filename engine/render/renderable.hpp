@@ -46,6 +46,11 @@ class MeshRenderer : public Behaviour {
   bool castShadows = true;
   // Static meshes never move; the renderer may merge them into batches.
   bool isStatic = false;
+  // Static only, for meshes that never change and that nothing reads back:
+  // once the mesh is on the GPU the renderer lets go of it (resets `mesh`).
+  // Its batch is shared with others released alongside; it stays until one
+  // of them is switched off or removed, and then goes for all of them.
+  bool releaseMesh = false;
 };
 
 // Gives an object a MeshRenderer that draws `mesh` as it is.

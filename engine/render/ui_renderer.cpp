@@ -4,9 +4,13 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include <glm/gtc/constants.hpp>
 #include <imgui/imgui.h>
@@ -334,12 +338,137 @@ void drawFilled(ImDrawList* dl, const PixelRect& area, float amount, UiFill dir,
   }
 }
 
+// Pictures that look the same from one frame to the next, each drawn once
+// into a texture of its own and from then on put on screen as one quad: a
+// software rasteriser pays for every one of a picture's many small
+// triangles. A picture is kept once it was asked for, at the same place,
+// size and tint, two frames running; one not asked for in a frame is
+// dropped.
+class PictureCache {
+ public:
+  PictureCache() = default;
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+  ~PictureCache() { clear(); }
+
+  // Puts picture `name`, fitted into [a, b], into `dl` from its texture;
+  // false when it is to be drawn as it is.
+  bool draw(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, ImU32 tint) {
+    const ImVec2 base(std::floor(a.x) - kPad, std::floor(a.y) - kPad);
+    const Key key{name, tint, quarter(a.x - base.x), quarter(a.y - base.y), quarter(b.x - a.x), quarter(b.y - a.y)};
+    Entry& e = entries_[key];
+    e.used = true;
+    if (!e.tex) {
+      if (!e.seen) {
+        e.seen = true;
+        return false;
+      }
+      if (!make(e, name, ImVec2(a.x - base.x, a.y - base.y), ImVec2(b.x - base.x, b.y - base.y), tint)) return false;
+    }
+    // The texture holds colour times coverage: it goes on with (1, 1 - alpha).
+    dl->AddCallback([](const ImDrawList*, const ImDrawCmd*) {
+      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }, nullptr);
+    dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(e.tex)), base,
+                 ImVec2(base.x + static_cast<float>(e.size.x), base.y + static_cast<float>(e.size.y)), ImVec2(0.f, 1.f),
+                 ImVec2(1.f, 0.f));
+    dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    return true;
+  }
+
+  // After a frame: frees what it did not use.
+  void endFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (!it->second.used) {
+        if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+        it = entries_.erase(it);
+      } else {
+        it->second.used = false;
+        ++it;
+      }
+    }
+  }
+
+  void clear() {
+    for (auto& [k, e] : entries_)
+      if (e.tex) glDeleteTextures(1, &e.tex);
+    entries_.clear();
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    fbo_ = 0;
+  }
+
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  // Room round a picture for its anti-aliased edge.
+  static constexpr float kPad = 2.f;
+  struct Key {
+    std::string name;
+    ImU32 tint;
+    int x, y, w, h;  // offset in its texture and size, quarter pixels
+    auto operator<=>(const Key&) const = default;
+  };
+  struct Entry {
+    GLuint tex = 0;
+    glm::ivec2 size{0};
+    bool seen = false, used = false;
+  };
+  static int quarter(float v) { return static_cast<int>(std::lround(v * 4.f)); }
+
+  // Draws the picture at [a, b] of a texture just big enough, premultiplied.
+  bool make(Entry& e, const std::string& name, ImVec2 a, ImVec2 b, ImU32 tint) {
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.Flags = ImGui::GetBackgroundDrawList()->Flags;
+    list.PushClipRectFullScreen();
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    if (!drawPicture(&list, name, a, b, tint) || list.VtxBuffer.Size == 0) return false;
+    e.size = glm::ivec2(static_cast<int>(std::ceil(b.x + kPad)), static_cast<int>(std::ceil(b.y + kPad)));
+    GLint previousFbo = 0, previousTexture = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGenTextures(1, &e.tex);
+    glBindTexture(GL_TEXTURE_2D, e.tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.size.x, e.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (!fbo_) glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
+    glClearColor(0.f, 0.f, 0.f, 0.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImDrawList* lists[1] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = list.VtxBuffer.Size;
+    data.TotalIdxCount = list.IdxBuffer.Size;
+    data.DisplayPos = ImVec2(0.f, 0.f);
+    data.DisplaySize = ImVec2(static_cast<float>(e.size.x), static_cast<float>(e.size.y));
+    data.FramebufferScale = ImVec2(1.f, 1.f);
+    // The backend blends colour by alpha and alpha by (1, 1 - alpha): over
+    // a clear texture that leaves colour times coverage.
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    return true;
+  }
+
+  std::map<Key, Entry> entries_;
+  GLuint fbo_ = 0;
+};
+
 // Draws a scene's canvases into one draw list.
 struct SceneDrawer {
   ImDrawList* dl;
   const Fonts& fonts;
   float screenH;
   double time;
+  PictureCache* pictures = nullptr;  // none: every picture is drawn as it is
   float canvasScale = 1.f;
   bool wantsText = false;
 
@@ -407,8 +536,11 @@ void SceneDrawer::drawImage(const UiImage& img, const PixelRect& r, const Look& 
       return;
     }
     const std::string& name = img.picture;
-    drawFilled(dl, PixelRect{{a.x, a.y}, {b.x, b.y}}, amount, img.fillDirection,
-               [&](ImDrawList* l) { drawPicture(l, name, a, b, tint); });
+    // A pie fill copies the picture's triangles: that takes them drawn.
+    PictureCache* cache = amount >= 1.f || img.fillDirection != UiFill::Radial ? pictures : nullptr;
+    drawFilled(dl, PixelRect{{a.x, a.y}, {b.x, b.y}}, amount, img.fillDirection, [&](ImDrawList* l) {
+      if (!cache || !cache->draw(l, name, a, b, tint)) drawPicture(l, name, a, b, tint);
+    });
     return;
   }
   const glm::vec2 size = r.max - r.min;
@@ -467,9 +599,10 @@ void SceneDrawer::drawField(const UiInputField& f, bool hasImage, const PixelRec
   dl->PopClipRect();
 }
 
-bool drawSceneWith(ImDrawList* dl, const Fonts& fonts, Scene& scene, int width, int height, double time) {
+bool drawSceneWith(ImDrawList* dl, const Fonts& fonts, Scene& scene, int width, int height, double time,
+                   PictureCache* pictures = nullptr) {
   setUiScreenSize(scene, static_cast<float>(width), static_cast<float>(height));
-  SceneDrawer d{dl, fonts, static_cast<float>(height), time};
+  SceneDrawer d{dl, fonts, static_cast<float>(height), time, pictures};
   for (const GameObject* root : scene.roots()) d.drawTree(*root, nullptr, Look{});
   return d.wantsText;
 }
@@ -480,6 +613,8 @@ struct UiRenderer::Impl {
   ImGuiContext* ctx = nullptr;
   GLuint fontTexture = 0;
   Fonts fonts;
+  std::array<std::vector<char>, 2> fontFiles;  // regular, bold: only while the atlas is built
+  PictureCache pictures;
   int width = 1280;
   int height = 720;
   std::optional<double> lastTime;
@@ -515,20 +650,27 @@ bool UiRenderer::Impl::buildFonts() {
                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->TexDesiredWidth = 2048;
+  // Only as tall as the glyphs need, not the next power of two.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   bool ok = true;
-  for (int b = 0; b < 2; ++b) {
-    std::error_code ec;
-    if (!std::filesystem::exists(files[b], ec)) {
+  for (std::size_t b = 0; b < 2; ++b) {
+    // Each face is read once; the atlas keeps pointers into it until built.
+    std::ifstream in(files[b], std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.empty()) {
       logLine(std::string("ui: font missing: ") + files[b]);
       ok = false;
       continue;
     }
+    fontFiles[b] = std::move(data);
     for (int i = 0; i < uidraw::kFontSlots; ++i) {
       ImFontConfig cfg;
       cfg.OversampleH = uidraw::kFontSizes[i] < 30.f ? 2 : 1;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
-      fonts.face[b][i] = io.Fonts->AddFontFromFileTTF(files[b], uidraw::kFontSizes[i], &cfg, ranges);
+      cfg.FontDataOwnedByAtlas = false;
+      fonts.face[b][i] = io.Fonts->AddFontFromMemoryTTF(fontFiles[b].data(), static_cast<int>(fontFiles[b].size()),
+                                                        uidraw::kFontSizes[i], &cfg, ranges);
     }
   }
   if (!fonts.face[0][0]) {
@@ -598,9 +740,8 @@ bool UiRenderer::init() {
     return false;
   }
   // The glyphs need one channel: keep them in a single-channel texture that
-  // reads as white with alpha, and free the atlas pixels on the CPU side.
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  // reads as white with alpha, and free the atlas pixels and the font files
+  // on the CPU side.
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
@@ -616,14 +757,27 @@ bool UiRenderer::init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(impl_->fontTexture)));
   io.Fonts->ClearTexData();
+  io.Fonts->ClearInputData();
+  for (auto& f : impl_->fontFiles) std::vector<char>().swap(f);
+  // The backend makes its own RGBA copy of the atlas along with its other
+  // objects: hand it a single white texel instead, then drop that texture.
+  unsigned int white = 0xffffffffu;
+  io.Fonts->TexPixelsRGBA32 = &white;
+  io.Fonts->TexWidth = io.Fonts->TexHeight = 1;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts->TexPixelsRGBA32 = nullptr;
+  io.Fonts->TexWidth = w;
+  io.Fonts->TexHeight = h;
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(impl_->fontTexture)));
   return true;
 }
 
 void UiRenderer::shutdown() {
   if (!impl_ || !impl_->ctx) return;
   ImGui::SetCurrentContext(impl_->ctx);
+  impl_->pictures.clear();
   setPictureFonts({}, {});
   ImGui_ImplOpenGL3_Shutdown();
   if (impl_->fontTexture) glDeleteTextures(1, &impl_->fontTexture);
@@ -641,8 +795,10 @@ bool UiRenderer::wantsText() const { return impl_->wantsText; }
 void UiRenderer::draw(Scene& scene, int width, int height, double unscaledTime) {
   if (!impl_->ctx || width <= 0 || height <= 0) return;
   impl_->begin(width, height, unscaledTime);
-  impl_->wantsText = drawSceneWith(ImGui::GetBackgroundDrawList(), impl_->fonts, scene, width, height, unscaledTime);
+  impl_->wantsText =
+      drawSceneWith(ImGui::GetBackgroundDrawList(), impl_->fonts, scene, width, height, unscaledTime, &impl_->pictures);
   impl_->end();
+  impl_->pictures.endFrame();
 }
 
 bool uidraw::drawScene(ImDrawList* list, Scene& scene, int width, int height, double unscaledTime) {

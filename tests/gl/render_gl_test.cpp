@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "engine/render/renderable.hpp"
+#include "engine/ui.hpp"
 #include "engine/render/screenshot.hpp"
 #include "tests/test_support.hpp"
 
@@ -61,6 +65,44 @@ TEST_F(GlFixture, CapturesToAFile) {
   ASSERT_TRUE(stbi_info(file.c_str(), &w, &h, &n));
   EXPECT_EQ(w, 64);
   EXPECT_EQ(h, 48);
+}
+
+// Pictures that stay put are drawn once into a texture and from then on from
+// it: the picture must look the same either way.
+TEST(GlPictures, ACachedPictureLooksAsDrawn) {
+  test::SceneFixture f;
+  f.start([](lw::Scene& s) {
+    s.system<lw::Environment>().clearColor = {0.2f, 0.3f, 0.4f};
+    auto& canvas = s.create("Canvas");
+    canvas.add<lw::UiCanvas>();
+    // Canvas units: 120 pixels high stand for 1080.
+    for (const auto& [name, pos, alpha] : {std::tuple{"trophy", glm::vec2(-360, 0), 1.f},
+                                           std::tuple{"music_on", glm::vec2(400, 90), 0.6f}}) {
+      auto& o = s.create(name, &canvas);
+      auto& r = o.add<lw::UiRect>();
+      r.anchoredPosition = pos;
+      r.size = {633.f, 633.f};
+      auto& img = o.add<lw::UiImage>();
+      img.picture = name;
+      img.colour.a = alpha;
+    }
+  });
+  lw::OffscreenRenderer r;
+  if (!r.open(f.rt, 200, 120)) GTEST_SKIP() << "no OpenGL 3.3 context here: " << r.error();
+  f.frames(1);
+  r.draw(f.rt);
+  const auto drawn = lw::readFramebuffer(200, 120);
+  for (int i = 0; i < 3; ++i) r.draw(f.rt);
+  const auto cached = lw::readFramebuffer(200, 120);
+  ASSERT_EQ(drawn.size(), cached.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) worst = std::max(worst, std::abs(drawn[i] - cached[i]));
+  EXPECT_LE(worst, 2) << "texture rounding only";
+  // Something was drawn, and it is not the background.
+  int picture = 0;
+  for (std::size_t i = 0; i < drawn.size(); i += 4)
+    if (std::abs(drawn[i] - 51) + std::abs(drawn[i + 1] - 77) + std::abs(drawn[i + 2] - 102) > 30) ++picture;
+  EXPECT_GT(picture, 1000);
 }
 
 }  // namespace
