@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 #include <vector>
 
@@ -120,6 +123,12 @@ int runWindow(lw::Runtime& rt, const Options& opt, const std::string& first, std
 int runGame(int argc, char** argv);
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // One heap for all threads: the few the game runs (rasteriser, audio,
+  // clip maker) allocate little, and heaps of their own would keep what
+  // they free out of the others' reach.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // A content file that does not hold what a scene needs stops the game
   // with the file, the place in it and the fault.
   try {

@@ -268,34 +268,39 @@ Buf renderPop() {
   const std::vector<Step> bass = {{0, .9, 0}, {1.5, .4, 12}, {2, .9, 0}, {3, .4, 7}, {3.5, .4, 12}};
 
   const std::size_t n = spb * 4 * bars.size();
-  Buf pad(n, 0.f), low(n, 0.f), lead(n, 0.f), drums(n, 0.f);
+  // All goes straight into the mix but the lead, which is echoed.
+  Buf out(n, 0.f), lead(n, 0.f);
   const Wave padWave(harmonics(10, 1.8, false));
   const Wave bassWave(harmonics(6, 1.5, false));
   const Wave leadWave(harmonics(9, 1.3, true));
   const double bar = 4 * beat;
+  // The drums first, turned down, then the rest on top.
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    const double t0 = static_cast<double>(b) * bar;
+    addKick(out, t0, 0.55f);
+    addKick(out, t0 + 2 * beat, 0.5f);
+    if (b % 2 == 1) addKick(out, t0 + 2.5 * beat, 0.35f);
+    addSnare(out, t0 + beat, 0.3f, 11u + static_cast<std::uint32_t>(b));
+    addSnare(out, t0 + 3 * beat, 0.3f, 31u + static_cast<std::uint32_t>(b));
+    for (int h = 0; h < 8; ++h)
+      addHat(out, t0 + h * 0.5 * beat, h % 2 ? 0.12f : 0.07f, 0.025, 101u + static_cast<std::uint32_t>(b * 8 + h));
+  }
+  for (float& v : out) v *= 0.8f;
   for (std::size_t b = 0; b < bars.size(); ++b) {
     const double t0 = static_cast<double>(b) * bar;
     const Env padEnv{0.12, 0.3, 0.8, 0.22};
     for (int tone : bars[b].tones)
       for (double detune : {0.9975, 1.0025})
-        addTone(pad, padWave, t0, bar - 0.26, midiHz(tone) * detune, 0.09f, padEnv, 0.0, true);
+        addTone(out, padWave, t0, bar - 0.26, midiHz(tone) * detune, 0.09f, padEnv, 0.0, true);
     for (const Step& s : bass)
-      addTone(low, bassWave, t0 + s.beat * beat, s.beats * beat, midiHz(bars[b].bass + s.interval), 0.35f,
+      addTone(out, bassWave, t0 + s.beat * beat, s.beats * beat, midiHz(bars[b].bass + s.interval), 0.35f,
               Env{0.005, 0.15, 0.6, 0.04}, 0.0, true);
-    addKick(drums, t0, 0.55f);
-    addKick(drums, t0 + 2 * beat, 0.5f);
-    if (b % 2 == 1) addKick(drums, t0 + 2.5 * beat, 0.35f);
-    addSnare(drums, t0 + beat, 0.3f, 11u + static_cast<std::uint32_t>(b));
-    addSnare(drums, t0 + 3 * beat, 0.3f, 31u + static_cast<std::uint32_t>(b));
-    for (int h = 0; h < 8; ++h)
-      addHat(drums, t0 + h * 0.5 * beat, h % 2 ? 0.12f : 0.07f, 0.025, 101u + static_cast<std::uint32_t>(b * 8 + h));
   }
   for (const Note& m : melody)
     addTone(lead, leadWave, m.beat * beat, m.beats * beat * 0.9, midiHz(m.midi), 0.2f, Env{0.01, 0.12, 0.6, 0.06},
             0.004, true);
-  Buf out(n, 0.f);
   addEcho(out, lead, static_cast<std::size_t>(0.75 * static_cast<double>(spb)), 0.3f, 0.3f, 4);
-  for (std::size_t i = 0; i < n; ++i) out[i] += pad[i] + low[i] + lead[i] + 0.8f * drums[i];
+  for (std::size_t i = 0; i < n; ++i) out[i] += lead[i];
   return out;
 }
 
@@ -320,29 +325,34 @@ Buf renderChill() {
   const std::vector<Step> bass = {{0, 1.4, 0}, {1.5, .4, 7}, {2, 1.4, 0}, {3.5, .4, 12}};
 
   const std::size_t n = spb * 4 * bars.size();
-  Buf keys(n, 0.f), low(n, 0.f), lead(n, 0.f), drums(n, 0.f);
+  // All goes straight into the mix but the lead, which is echoed.
+  Buf out(n, 0.f), lead(n, 0.f);
   const Wave bassWave({1.f, 0.3f, 0.1f});
   const Wave fluteWave({1.f, 0.25f, 0.08f});
   const double bar = 4 * beat;
+  // The drums first, turned down, then the rest on top.
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    const double t0 = static_cast<double>(b) * bar;
+    addKick(out, t0, 0.5f);
+    addKick(out, t0 + 2.5 * beat, 0.4f);
+    addSnare(out, t0 + 2 * beat, 0.18f, 7u + static_cast<std::uint32_t>(b));
+    for (int h = 0; h < 16; ++h)
+      addHat(out, t0 + h * 0.25 * beat, h % 2 ? 0.05f : 0.03f, 0.015, 301u + static_cast<std::uint32_t>(b * 16 + h));
+  }
+  for (float& v : out) v *= 0.7f;
   for (std::size_t b = 0; b < bars.size(); ++b) {
     const double t0 = static_cast<double>(b) * bar;
     for (const auto& [at, held] : stabs)
-      for (int tone : bars[b].tones) addEPiano(keys, t0 + at * beat, held * beat, midiHz(tone), 0.09f);
+      for (int tone : bars[b].tones) addEPiano(out, t0 + at * beat, held * beat, midiHz(tone), 0.09f);
     for (const Step& s : bass)
-      addTone(low, bassWave, t0 + s.beat * beat, s.beats * beat, midiHz(bars[b].bass + s.interval), 0.4f,
+      addTone(out, bassWave, t0 + s.beat * beat, s.beats * beat, midiHz(bars[b].bass + s.interval), 0.4f,
               Env{0.008, 0.3, 0.7, 0.05}, 0.0, true);
-    addKick(drums, t0, 0.5f);
-    addKick(drums, t0 + 2.5 * beat, 0.4f);
-    addSnare(drums, t0 + 2 * beat, 0.18f, 7u + static_cast<std::uint32_t>(b));
-    for (int h = 0; h < 16; ++h)
-      addHat(drums, t0 + h * 0.25 * beat, h % 2 ? 0.05f : 0.03f, 0.015, 301u + static_cast<std::uint32_t>(b * 16 + h));
   }
   for (const Note& m : melody)
     addTone(lead, fluteWave, m.beat * beat, m.beats * beat * 0.92, midiHz(m.midi), 0.22f, Env{0.04, 0.2, 0.8, 0.1},
             0.006, true);
-  Buf out(n, 0.f);
   addEcho(out, lead, static_cast<std::size_t>(0.75 * static_cast<double>(spb)), 0.35f, 0.35f, 4);
-  for (std::size_t i = 0; i < n; ++i) out[i] += keys[i] + low[i] + lead[i] + 0.7f * drums[i];
+  for (std::size_t i = 0; i < n; ++i) out[i] += lead[i];
   return out;
 }
 
@@ -365,36 +375,41 @@ Buf renderUpbeat() {
       {28, 1, 81},    {29, .5, 78},   {29.5, .5, 76}, {30, .5, 74},                                //
   };
   const std::size_t n = spb * 4 * bars.size();
-  Buf pad(n, 0.f), arp(n, 0.f), low(n, 0.f), lead(n, 0.f), drums(n, 0.f);
+  // All goes straight into the mix but the lead, which is echoed.
+  Buf out(n, 0.f), lead(n, 0.f);
   const Wave padWave(harmonics(8, 2.0, false));
   const Wave pluckWave(harmonics(8, 1.2, false));
   const Wave bassWave(harmonics(8, 1.4, false));
   const Wave leadWave(harmonics(9, 1.0, true));
   const double bar = 4 * beat;
+  // The drums first, turned down, then the rest on top.
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    const double t0 = static_cast<double>(b) * bar;
+    for (int k = 0; k < 4; ++k) addKick(out, t0 + k * beat, 0.55f);
+    addSnare(out, t0 + beat, 0.3f, 51u + static_cast<std::uint32_t>(b));
+    addSnare(out, t0 + 3 * beat, 0.3f, 71u + static_cast<std::uint32_t>(b));
+    for (int h = 0; h < 8; ++h)
+      addHat(out, t0 + h * 0.5 * beat, h % 2 ? 0.11f : 0.05f, h % 2 ? 0.06 : 0.02,
+             501u + static_cast<std::uint32_t>(b * 8 + h));
+  }
+  for (float& v : out) v *= 0.8f;
   for (std::size_t b = 0; b < bars.size(); ++b) {
     const double t0 = static_cast<double>(b) * bar;
     const auto& tones = bars[b].tones;
-    for (int tone : tones) addTone(pad, padWave, t0, bar - 0.2, midiHz(tone), 0.05f, Env{0.1, 0.3, 0.7, 0.18}, 0.0, true);
+    for (int tone : tones) addTone(out, padWave, t0, bar - 0.2, midiHz(tone), 0.05f, Env{0.1, 0.3, 0.7, 0.18}, 0.0, true);
     const std::array<int, 4> order = {tones[0], tones[1], tones[2], tones[1] + 12};
     for (int s = 0; s < 16; ++s)
-      addTone(arp, pluckWave, t0 + s * 0.25 * beat, 0.2 * beat, midiHz(order[static_cast<std::size_t>(s % 4)] + 12),
+      addTone(out, pluckWave, t0 + s * 0.25 * beat, 0.2 * beat, midiHz(order[static_cast<std::size_t>(s % 4)] + 12),
               0.08f, Env{0.002, 0, 1, 0.02, 0.08}, 0.0, true);
     for (int s = 0; s < 8; ++s)
-      addTone(low, bassWave, t0 + s * 0.5 * beat, 0.4 * beat, midiHz(bars[b].bass + (s % 2 ? 12 : 0)), 0.33f,
+      addTone(out, bassWave, t0 + s * 0.5 * beat, 0.4 * beat, midiHz(bars[b].bass + (s % 2 ? 12 : 0)), 0.33f,
               Env{0.004, 0.1, 0.6, 0.03}, 0.0, true);
-    for (int k = 0; k < 4; ++k) addKick(drums, t0 + k * beat, 0.55f);
-    addSnare(drums, t0 + beat, 0.3f, 51u + static_cast<std::uint32_t>(b));
-    addSnare(drums, t0 + 3 * beat, 0.3f, 71u + static_cast<std::uint32_t>(b));
-    for (int h = 0; h < 8; ++h)
-      addHat(drums, t0 + h * 0.5 * beat, h % 2 ? 0.11f : 0.05f, h % 2 ? 0.06 : 0.02,
-             501u + static_cast<std::uint32_t>(b * 8 + h));
   }
   for (const Note& m : melody)
     addTone(lead, leadWave, m.beat * beat, m.beats * beat * 0.85, midiHz(m.midi), 0.15f, Env{0.005, 0.1, 0.55, 0.05},
             0.003, true);
-  Buf out(n, 0.f);
   addEcho(out, lead, static_cast<std::size_t>(0.75 * static_cast<double>(spb)), 0.3f, 0.28f, 4);
-  for (std::size_t i = 0; i < n; ++i) out[i] += pad[i] + arp[i] + low[i] + lead[i] + 0.8f * drums[i];
+  for (std::size_t i = 0; i < n; ++i) out[i] += lead[i];
   return out;
 }
 
