@@ -663,7 +663,6 @@ struct DemoWatch {
   std::string root;
   lw::GameObject* car = nullptr;
   lw::WaypointFollower* follower = nullptr;
-  double clock = 0.0;
 
   DemoWatch(SchoolProSceneCourse& course, int n) : t(course), level(n), root("levels[" + std::to_string(n) + "]/demoSet") {}
 
@@ -683,7 +682,6 @@ struct DemoWatch {
       waited += test::kFrame;
     }
     EXPECT_LT(waited, limit) << "gave up waiting";
-    clock += waited;
     return waited;
   }
   // From entering the zone to the demo car's first stop.
