@@ -2,9 +2,10 @@
 // What makes one vehicle differ from another, loaded from data.
 #include <filesystem>
 #include <glm/glm.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/content.hpp"
 
 namespace lw {
 
@@ -25,18 +26,7 @@ struct VehicleSpec {
   float cameraHeight = 1.3f;
 };
 
-// A content file that does not hold what the game needs: names the file, the
-// place inside it and what is wrong.
-class ContentError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 std::vector<VehicleSpec> loadVehicleSpecs(const std::filesystem::path& file);
 std::vector<VehicleSpec> parseVehicleSpecs(const std::string& json, const std::string& fileName);
-
-// Where content files live (set once at start).
-void setAssetDir(const std::filesystem::path& dir);
-const std::filesystem::path& assetDir();
 
 }  // namespace lw
