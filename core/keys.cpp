@@ -74,7 +74,6 @@ float musicVolume() { return static_cast<float>(PS::GetInt(keys::music, 1)); }
 bool letterSoundOn() { return PS::GetInt(keys::Music) == 0; }
 
 void setMobileControl(int type) { PS::SetInt(keys::MobileControl, type); }
-int mobileControl() { return PS::GetInt(keys::MobileControl); }
 
 bool unlockAllCars() { return PS::GetInt(keys::UnlockAllCars) == 1; }
 bool vehicleOwned(int n) { return PS::GetInt(keys::Vehicle(n)) == 1; }
@@ -83,20 +82,17 @@ void setVehicleOwned(int n) { PS::SetInt(keys::Vehicle(n), 1); }
 bool levelUnlocked(int n) { return PS::GetInt(keys::Level(n)) == 1; }
 void setLevelUnlocked(int n) { PS::SetInt(keys::Level(n), 1); }
 bool levelsUnlocked(int n) { return PS::GetInt(keys::Levels(n)) == 1; }
-void setLevelsUnlocked(int n) { PS::SetInt(keys::Levels(n), 1); }
 
 int levelnok1() { return PS::GetInt(keys::Levelnok1); }
 int levelnok2() { return PS::GetInt(keys::Levelnok2); }
 void setLevelnok1(int v) { PS::SetInt(keys::Levelnok1, v); }
 void setLevelnok2(int v) { PS::SetInt(keys::Levelnok2, v); }
-void deleteLevelnok1() { PS::DeleteKey(keys::Levelnok1); }
 void deleteLevelnok2() { PS::DeleteKey(keys::Levelnok2); }
 int levelTx2Unlock() { return PS::GetInt(keys::level_tx2unlock); }
 void setLevelTx2Unlock(int v) { PS::SetInt(keys::level_tx2unlock, v); }
 int levelnok2mode2() { return PS::GetInt(keys::Levelnok2mode2); }
 
 int levelCash() { return PS::GetInt(keys::LevelCash); }
-void addLevelCash(int amount) { PS::SetInt(keys::LevelCash, clampCash(std::int64_t{levelCash()} + amount)); }
 void deleteLevelCash() { PS::DeleteKey(keys::LevelCash); }
 
 int levels() { return PS::GetInt(keys::levels); }

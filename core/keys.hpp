@@ -73,7 +73,6 @@ float musicVolume();  // "music", read with default 1
 bool letterSoundOn();  // "Music" is 0
 
 void setMobileControl(int type);
-int mobileControl();
 
 bool unlockAllCars();
 bool vehicleOwned(int n);
@@ -82,20 +81,17 @@ void setVehicleOwned(int n);
 bool levelUnlocked(int n);
 void setLevelUnlocked(int n);
 bool levelsUnlocked(int n);
-void setLevelsUnlocked(int n);
 
 int levelnok1();
 int levelnok2();
 void setLevelnok1(int v);
 void setLevelnok2(int v);
-void deleteLevelnok1();
 void deleteLevelnok2();
 int levelTx2Unlock();
 void setLevelTx2Unlock(int v);
 int levelnok2mode2();
 
 int levelCash();
-void addLevelCash(int amount);
 void deleteLevelCash();
 
 int levels();

@@ -37,7 +37,13 @@ void SoundSource::stop() {
 }
 
 void SoundSource::start() {
+  started_ = true;
   if (playOnAwake) play();
+}
+
+// The first enable is followed by start, which plays.
+void SoundSource::onEnable() {
+  if (started_ && playOnAwake) play();
 }
 
 void SoundSource::onDisable() { stop(); }

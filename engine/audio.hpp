@@ -31,10 +31,16 @@ class AudioModel {
 class SoundSource : public Behaviour {
   LW_BEHAVIOUR(SoundSource)
  public:
+  SoundSource() = default;
+  // Copies the settings; a copy starts silent.
+  SoundSource(const SoundSource& o)
+      : Behaviour(o), clip(o.clip), volume(o.volume), pitch(o.pitch), loop(o.loop), playOnAwake(o.playOnAwake) {}
+
   std::string clip;  // name of a synthesised clip
   float volume = 1.f;
   float pitch = 1.f;
   bool loop = false;
+  // Plays at start and again whenever the source or its object is enabled.
   bool playOnAwake = false;
 
   // A source on an inactive object stays silent.
@@ -47,10 +53,12 @@ class SoundSource : public Behaviour {
   int timesPlayed() const { return plays_; }
 
   void start() override;
+  void onEnable() override;
   void onDisable() override;
 
  private:
   bool begin(bool once);
+  bool started_ = false;
   bool playing_ = false;
   bool paused_ = false;
   int plays_ = 0;

@@ -43,9 +43,6 @@ void Behaviour::stopSequence(std::uint64_t id) { scene().sequences().stop(id); }
 std::size_t Behaviour::runningSequences() const { return scene().sequences().countOwnedBy(this); }
 
 void Behaviour::invoke(const std::string& action, float delay) { scene().delayedCalls().schedule(*this, action, delay); }
-void Behaviour::invokeRepeating(const std::string& action, float delay, float interval) {
-  scene().delayedCalls().schedule(*this, action, delay, interval);
-}
 void Behaviour::cancelInvoke() { scene().delayedCalls().cancel(*this); }
 void Behaviour::cancelInvoke(const std::string& action) { scene().delayedCalls().cancel(*this, action); }
 bool Behaviour::isInvoking(const std::string& action) const { return scene().delayedCalls().pending(*this, action); }

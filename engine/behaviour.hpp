@@ -88,7 +88,6 @@ class Behaviour {
   // Delayed calls of this behaviour's own operations, in scaled seconds. They
   // run even while the object is inactive.
   void invoke(const std::string& action, float delay);
-  void invokeRepeating(const std::string& action, float delay, float interval);
   void cancelInvoke();
   void cancelInvoke(const std::string& action);
   bool isInvoking(const std::string& action) const;

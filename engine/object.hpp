@@ -29,7 +29,6 @@ class GameObject {
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
-  bool compareTag(std::string_view t) const { return tag_ == t; }
 
   // Active state: its own flag, and whether it and all its parents are active.
   bool activeSelf() const { return active_; }

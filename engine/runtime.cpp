@@ -151,7 +151,6 @@ Scene& Runtime::startScene(const std::string& name) {
   fixedAccumulator_ = 0.0;
   trace_.emit("scene", name);
   scene_->begin();
-  if (sceneStartHook_) sceneStartHook_(*scene_);
   return *scene_;
 }
 

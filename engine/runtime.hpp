@@ -90,8 +90,6 @@ class Runtime {
   Scene& startScene(const std::string& name);
   Scene* scene() { return scene_.get(); }
   Scene& requireScene();
-  // Called when a scene has started.
-  void setSceneStartHook(std::function<void(Scene&)> hook) { sceneStartHook_ = std::move(hook); }
 
   // Input actions queued for the next input phase (clicks and the like).
   void queueInput(std::function<void()> fn) { input_.push_back(std::move(fn)); }
@@ -117,7 +115,6 @@ class Runtime {
   std::unique_ptr<Scene> scene_;
   std::optional<SceneLoad> pendingLoad_;
   std::deque<std::function<void()>> input_;
-  std::function<void(Scene&)> sceneStartHook_;
   double fixedAccumulator_ = 0.0;
   Runtime* previous_ = nullptr;
 };

@@ -78,8 +78,6 @@ struct WaitAwaiter {
 
 // Waits `seconds` of scaled game time (at least one frame).
 inline WaitAwaiter wait(double seconds) { return WaitAwaiter{seconds, false}; }
-// Waits `seconds` of unscaled time (runs on while the time scale is 0).
-inline WaitAwaiter waitRealtime(double seconds) { return WaitAwaiter{seconds, true}; }
 // Waits one frame.
 inline WaitAwaiter nextFrame() { return WaitAwaiter{0.0, false}; }
 

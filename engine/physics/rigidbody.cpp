@@ -57,12 +57,6 @@ void Rigidbody::setAngularVelocity(glm::vec3 w) {
   }
 }
 
-glm::vec3 Rigidbody::pointVelocity(glm::vec3 worldPoint) const {
-  if (const BodyRec* b = ready(*this))
-    return toGlm(b->body->getVelocityInLocalPoint(toBt(worldPoint) - b->body->getCenterOfMassPosition()));
-  return velocity_ + glm::cross(angularVelocity_, worldPoint - worldCenterOfMass());
-}
-
 void Rigidbody::addForce(glm::vec3 force) {
   if (BodyRec* b = pushable(*this)) {
     b->body->applyCentralForce(toBt(force));
@@ -73,13 +67,6 @@ void Rigidbody::addForce(glm::vec3 force) {
 void Rigidbody::addForceAtPosition(glm::vec3 force, glm::vec3 worldPoint) {
   if (BodyRec* b = pushable(*this)) {
     b->body->applyForce(toBt(force), toBt(worldPoint) - b->body->getCenterOfMassPosition());
-    b->body->activate(true);
-  }
-}
-
-void Rigidbody::addTorque(glm::vec3 torque) {
-  if (BodyRec* b = pushable(*this)) {
-    b->body->applyTorque(toBt(torque));
     b->body->activate(true);
   }
 }

@@ -52,13 +52,10 @@ class Rigidbody : public Behaviour {
   void setVelocity(glm::vec3 v);
   glm::vec3 angularVelocity() const;
   void setAngularVelocity(glm::vec3 w);
-  // Velocity of a world point moving with the body.
-  glm::vec3 pointVelocity(glm::vec3 worldPoint) const;
 
   // Forces act during the next physics step; ignored on kinematic bodies.
   void addForce(glm::vec3 force);
   void addForceAtPosition(glm::vec3 force, glm::vec3 worldPoint);
-  void addTorque(glm::vec3 torque);
 
   // Offset of the centre of mass in the object's local (unscaled) frame.
   glm::vec3 centerOfMass() const { return centerOfMass_; }

@@ -67,7 +67,6 @@ void DeviceService::quit() {
 
 void DeviceService::setQualityLevel(int level, bool) {
   quality_ = std::clamp(level, 0, 2);
-  if (qualityHook_) qualityHook_(quality_);
 }
 
 }  // namespace lw

@@ -43,7 +43,6 @@ class DeviceService {
 
   void setQualityLevel(int level, bool applyExpensiveChanges = true);
   int qualityLevel() const { return quality_; }
-  void setQualityHook(std::function<void(int)> hook) { qualityHook_ = std::move(hook); }
 
   void setTrace(const Trace* trace) { trace_ = trace; }
 
@@ -56,7 +55,6 @@ class DeviceService {
   int quality_ = 2;
   std::vector<std::string> urls_;
   std::function<void()> vibrateHook_;
-  std::function<void(int)> qualityHook_;
   const Trace* trace_ = nullptr;
 };
 

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "engine/automation/runner.hpp"
+#include "engine/math.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/runtime.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
@@ -59,6 +62,76 @@ float volumeRadius(const Collider& c) {
   return 1.f;
 }
 
+// The scene's road test, as a per-scene system so it goes with the scene.
+struct RoadMap : SceneSystem {
+  explicit RoadMap(Scene&) {}
+  RoadTest onRoad;
+};
+
+// Ground is looked for from a little above a target down to far below it.
+constexpr float kProbeAbove = 3.f;
+constexpr float kProbeBelow = 200.f;
+// A place for `away`: ground this level under the centre and every corner.
+constexpr float kLevelNormalY = 0.9f;
+constexpr float kLevelStep = 0.2f;
+
+struct GroundHit {
+  glm::vec3 point;
+  glm::vec3 normal;
+};
+
+// The first static (body-less, solid) surface straight below `from`; rays
+// go on through vehicles and other bodies.
+std::optional<GroundHit> groundBelow(PhysicsWorld& world, glm::vec3 from, const Rigidbody* ignore) {
+  const glm::vec3 end = from - glm::vec3(0.f, kProbeAbove + kProbeBelow, 0.f);
+  glm::vec3 a = from;
+  for (int i = 0; i < 64 && a.y > end.y; ++i) {
+    const auto hit = world.raycast(a, end, ignore);
+    if (!hit) return std::nullopt;
+    if (hit->collider && !hit->collider->attachedRigidbody()) return GroundHit{hit->point, hit->normal};
+    a.y = hit->point.y - 0.05f;
+  }
+  return std::nullopt;
+}
+
+// Heading about world Y, from the forward axis or, pointing up or down, the right one.
+glm::quat yawOnly(glm::quat q) {
+  const glm::vec3 f = q * glm::vec3(0, 0, 1);
+  const glm::vec3 r = q * glm::vec3(1, 0, 0);
+  const float yaw = glm::length(glm::vec2(f.x, f.z)) > 0.1f ? std::atan2(f.x, f.z) : std::atan2(-r.z, r.x);
+  return glm::angleAxis(yaw, glm::vec3(0, 1, 0));
+}
+
+// Height of the car's origin over the ground when it stands on its wheels:
+// the wheels of the last physics step, hanging ones fully out. Before the
+// first step a short drop onto the wheels.
+float standingHeight(const VehicleController& v) {
+  const GameObject& o = v.gameObject();
+  const glm::quat toLocal = glm::inverse(o.rotation());
+  const glm::vec3 body = v.spec.body;
+  float sum = 0.f;
+  for (const WheelPose& w : v.wheels()) {
+    const glm::vec3 local = toLocal * (glm::vec3(w.world[3]) - o.position());
+    const bool underBody = local.y < 0.f && local.y > -body.y - 4.f * w.radius && std::abs(local.x) < body.x &&
+                           std::abs(local.z) < body.z;
+    if (!underBody) return 0.5f * body.y + 2.f * v.spec.wheelRadius;
+    sum += w.radius - local.y;
+  }
+  return sum / static_cast<float>(v.wheels().size());
+}
+
+// Stands the car upright on its wheels at a ground point, keeping its heading.
+void putDown(VehicleController& v, glm::vec3 ground) {
+  GameObject& o = v.gameObject();
+  const float height = standingHeight(v);
+  o.setRotation(yawOnly(o.rotation()));
+  o.setPosition(ground + glm::vec3(0.f, height, 0.f));
+  if (Rigidbody* rb = v.body()) {
+    rb->setVelocity(glm::vec3(0.f));
+    rb->setAngularVelocity(glm::vec3(0.f));
+  }
+}
+
 float numberArg(const ScriptLine& l, std::size_t i) {
   double d = 0;
   parseScriptNumber(l.arg(i).text, d);
@@ -72,6 +145,13 @@ void requireRange(const ScriptLine& l, std::size_t i, double lo, double hi) {
 }
 
 }  // namespace
+
+void setRoadTest(Scene& scene, RoadTest test) { scene.system<RoadMap>().onRoad = std::move(test); }
+
+bool onRoad(Scene& scene, glm::vec3 groundPoint) {
+  const RoadMap* map = scene.findSystem<RoadMap>();
+  return !map || !map->onRoad || map->onRoad(groundPoint);
+}
 
 VehicleController* playerVehicle(Scene& scene) {
   VehicleController* found = nullptr;
@@ -94,15 +174,12 @@ void registerVehicleCommands(ScriptRunner& runner) {
     if (!v) throw ScriptFailure("no player vehicle in scene " + rt.scene()->name());
     return *v;
   };
-  // Moves the vehicle to a point, keeping its heading, height and held speed.
-  auto place = [vehicle](glm::vec3 at) {
+  // Stands the vehicle on the ground under a point, keeping its heading and held speed.
+  auto place = [&rt, vehicle](glm::vec3 at, const std::string& what) {
     VehicleController& v = vehicle();
-    GameObject& o = v.gameObject();
-    o.setPosition({at.x, o.position().y, at.z});
-    if (Rigidbody* rb = v.body()) {
-      if (!v.heldSpeed()) rb->setVelocity(glm::vec3(0.f));
-      rb->setAngularVelocity(glm::vec3(0.f));
-    }
+    const auto ground = groundBelow(rt.scene()->system<PhysicsWorld>(), at + glm::vec3(0.f, kProbeAbove, 0.f), v.body());
+    if (!ground) throw ScriptFailure("no ground under " + what);
+    putDown(v, ground->point);
   };
 
   runner.addCommand("drive", {3, 3,
@@ -167,7 +244,7 @@ void registerVehicleCommands(ScriptRunner& runner) {
                                  if (!o) throw ScriptFailure("no object named " + what.substr(1));
                                  glm::vec3 at = o->position();
                                  if (auto* c = o->get<Collider>(); c && c->isTrigger) at = volumeCentre(*c);
-                                 place(at);
+                                 place(at, what.substr(1));
                                  return Outcome::Continue;
                                }
                                long long k = 0;
@@ -176,15 +253,19 @@ void registerVehicleCommands(ScriptRunner& runner) {
                                for (Collider* c : triggerVolumes(*rt.scene())) {
                                  if (c->gameObject().tag() != what) continue;
                                  if (seen++ == k) {
-                                   place(volumeCentre(*c));
+                                   place(volumeCentre(*c), c->gameObject().name());
                                    return Outcome::Continue;
                                  }
                                }
                                throw ScriptFailure(fmt::format("no enabled trigger volume {} tagged {}", k, what));
                              }});
-  runner.addCommand("away", {0, 0, {}, [&rt, vehicle, place](const ScriptLine&) {
+  runner.addCommand("away", {0, 0, {}, [&rt, vehicle](const ScriptLine&) {
                                VehicleController& v = vehicle();
+                               Scene& scene = *rt.scene();
+                               PhysicsWorld& world = scene.system<PhysicsWorld>();
                                const glm::vec3 here = v.gameObject().position();
+                               const glm::quat heading = yawOnly(v.gameObject().rotation());
+                               const glm::vec3 half = 0.5f * v.spec.body;
                                const float r = 0.5f * glm::length(v.spec.body) + 0.5f;
                                struct Ball {
                                  glm::vec3 c;
@@ -202,19 +283,33 @@ void registerVehicleCommands(ScriptRunner& runner) {
                                  }
                                  return true;
                                };
+                               // Level road under the centre and the four corners of the car.
+                               auto standing = [&](glm::vec3 p) -> std::optional<glm::vec3> {
+                                 std::optional<float> level;
+                                 for (const glm::vec2 c : {glm::vec2(0.f), glm::vec2(-1, -1), glm::vec2(1, -1),
+                                                           glm::vec2(-1, 1), glm::vec2(1, 1)}) {
+                                   const glm::vec3 at = p + heading * glm::vec3(c.x * half.x, 0.f, c.y * half.z);
+                                   const auto g = groundBelow(world, at + glm::vec3(0.f, kProbeAbove, 0.f), v.body());
+                                   if (!g || g->normal.y < kLevelNormalY || !onRoad(scene, g->point)) return std::nullopt;
+                                   if (!level) level = g->point.y;
+                                   if (std::abs(g->point.y - *level) > kLevelStep) return std::nullopt;
+                                 }
+                                 return glm::vec3(p.x, *level, p.z);
+                               };
                                // Nearest free spot on rings around the vehicle.
                                for (float ring = 0.f; ring <= 2000.f; ring += 4.f) {
                                  const int steps = ring == 0.f ? 1 : static_cast<int>(ring * 1.5f);
                                  for (int i = 0; i < steps; ++i) {
-                                   const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(steps);
+                                   const float a = kTwoPi * static_cast<float>(i) / static_cast<float>(steps);
                                    const glm::vec3 p = here + glm::vec3(std::cos(a) * ring, 0.f, std::sin(a) * ring);
-                                   if (clear(p)) {
-                                     place(p);
+                                   if (!clear(p)) continue;
+                                   if (const auto ground = standing(p)) {
+                                     putDown(v, *ground);
                                      return Outcome::Continue;
                                    }
                                  }
                                }
-                               throw ScriptFailure("no place away from every trigger volume");
+                               throw ScriptFailure("no place on a road away from every trigger volume");
                              }});
 
   runner.addQuery("speed", {0, 0, [vehicle](const std::vector<ScriptWord>&) {
