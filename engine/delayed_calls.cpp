@@ -7,8 +7,8 @@
 
 namespace lw {
 
-void DelayedCalls::schedule(Behaviour& target, std::string action, double delay, double interval) {
-  calls_.push_back(Call{&target, std::move(action), time_.time + std::max(0.0, delay), interval, nextOrder_++, false});
+void DelayedCalls::schedule(Behaviour& target, std::string action, double delay) {
+  calls_.push_back(Call{&target, std::move(action), time_.time + std::max(0.0, delay), nextOrder_++, false});
 }
 
 void DelayedCalls::cancel(const Behaviour& target) {
@@ -42,11 +42,7 @@ void DelayedCalls::tick() {
     if (it == calls_.end() || it->cancelled) continue;
     Behaviour* target = it->target;
     const std::string action = it->action;
-    if (it->interval >= 0) {
-      it->due += std::max(it->interval, 1e-3);
-    } else {
-      it->cancelled = true;
-    }
+    it->cancelled = true;
     target->scene().guarded(*target, action.c_str(), [&] { target->call(action); });
   }
   std::erase_if(calls_, [](const Call& c) { return c.cancelled; });

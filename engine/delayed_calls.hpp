@@ -15,7 +15,7 @@ class DelayedCalls {
  public:
   explicit DelayedCalls(const Time& time) : time_(time) {}
 
-  void schedule(Behaviour& target, std::string action, double delay, double interval = -1.0);
+  void schedule(Behaviour& target, std::string action, double delay);
   void cancel(const Behaviour& target);
   void cancel(const Behaviour& target, const std::string& action);
   bool pending(const Behaviour& target, const std::string& action) const;
@@ -29,7 +29,6 @@ class DelayedCalls {
     Behaviour* target;
     std::string action;
     double due;
-    double interval;  // < 0: once
     std::uint64_t order;
     bool cancelled;
   };

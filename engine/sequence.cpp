@@ -47,8 +47,7 @@ bool WaitAwaiter::await_suspend(std::coroutine_handle<>) {
   detail::SequenceRun* run = detail::currentRun();
   const Time* t = currentTime();
   if (!run || !t) return false;
-  run->realtime = realtime;
-  run->wakeAt = (realtime ? t->unscaledTime : t->time) + seconds;
+  run->wakeAt = t->time + seconds;
   run->readyFrame = t->frameCount + 1;
   return true;
 }
@@ -118,8 +117,7 @@ void SequenceScheduler::tick() {
     detail::SequenceRun& run = *runs_[i];
     if (run.stopped || !run.root) continue;
     if (time_.frameCount < run.readyFrame) continue;
-    const double now = run.realtime ? time_.unscaledTime : time_.time;
-    if (now + 1e-9 < run.wakeAt) continue;
+    if (time_.time + 1e-9 < run.wakeAt) continue;
     step(run);
   }
   --depth_;

@@ -70,15 +70,14 @@ class Sequence {
 
 struct WaitAwaiter {
   double seconds;
-  bool realtime;
   bool await_ready() const noexcept { return false; }
   bool await_suspend(std::coroutine_handle<> h);
   void await_resume() const noexcept {}
 };
 
 // Waits `seconds` of scaled game time (at least one frame).
-inline WaitAwaiter wait(double seconds) { return WaitAwaiter{seconds, false}; }
+inline WaitAwaiter wait(double seconds) { return WaitAwaiter{seconds}; }
 // Waits one frame.
-inline WaitAwaiter nextFrame() { return WaitAwaiter{0.0, false}; }
+inline WaitAwaiter nextFrame() { return WaitAwaiter{0.0}; }
 
 }  // namespace lw

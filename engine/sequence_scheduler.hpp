@@ -20,7 +20,6 @@ struct SequenceRun {
   // Innermost running coroutine last; children are owned by their parents.
   std::vector<std::coroutine_handle<>> stack;
   double wakeAt = 0.0;
-  bool realtime = false;
   std::uint64_t readyFrame = 0;  // earliest frame it may resume in
   bool stopped = false;
   bool running = false;

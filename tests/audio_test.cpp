@@ -228,6 +228,65 @@ TEST(Voice, GoodJobIsSpoken) {
   EXPECT_GT(lw::clips::speak("Drive to the parking space and stop inside the lines").samples.size(), s.size());
 }
 
+// Music on a toggled object, as the course's music button does it.
+TEST(SoundSource, PlayOnAwakePlaysAgainEachTimeItIsEnabled) {
+  std::vector<std::string> heard;  // outlives the scene, which stops its sources
+  test::SceneFixture fx;
+  fx.rt.audio().setListener({[&](lw::SoundSource& s, bool) { heard.push_back("start " + s.gameObject().name()); },
+                             [&](lw::SoundSource& s) { heard.push_back("stop " + s.gameObject().name()); }});
+  fx.start([](lw::Scene& s) {
+    auto& holder = s.create("Holder");
+    auto& bgm = s.create("BGM").add<lw::SoundSource>();
+    bgm.gameObject().setParent(&holder);
+    bgm.clip = "music0";
+    bgm.loop = true;
+    bgm.playOnAwake = true;
+    s.create("Click").add<lw::SoundSource>().clip = "click";
+  });
+  fx.frames(1);
+  lw::GameObject& bgm = fx.scene->require("BGM");
+  lw::GameObject& click = fx.scene->require("Click");
+  auto& src = bgm.require<lw::SoundSource>();
+  ASSERT_TRUE(src.isPlaying());
+
+  // Each way of switching it off and on: its object, a parent, the component.
+  const std::vector<std::function<void(bool)>> toggles = {
+      [&](bool on) { bgm.setActive(on); },
+      [&](bool on) { fx.scene->require("Holder").setActive(on); },
+      [&](bool on) { src.setEnabled(on); },
+  };
+  for (std::size_t i = 0; i < toggles.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (int round = 0; round < 2; ++round) {
+      heard.clear();
+      toggles[i](false);
+      fx.frames(1);
+      EXPECT_FALSE(src.isPlaying());
+      toggles[i](true);
+      fx.frames(1);
+      EXPECT_TRUE(src.isPlaying());
+      EXPECT_EQ(heard, (std::vector<std::string>{"stop BGM", "start BGM"}));
+    }
+  }
+  EXPECT_EQ(src.timesPlayed(), 7);
+
+  // Without playOnAwake a source stays silent when enabled again.
+  click.setActive(false);
+  click.setActive(true);
+  fx.frames(1);
+  EXPECT_EQ(click.require<lw::SoundSource>().timesPlayed(), 0);
+
+  // A copy of the playing source starts silent and plays once, at its start.
+  heard.clear();
+  lw::GameObject& copy = fx.scene->instantiate(bgm);
+  auto& copied = copy.require<lw::SoundSource>();
+  EXPECT_FALSE(copied.isPlaying());
+  fx.frames(1);
+  EXPECT_TRUE(copied.isPlaying());
+  EXPECT_EQ(copied.timesPlayed(), 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"start BGM"}));
+}
+
 // A scene with two speakers and the mixer on SDL's dummy driver.
 class MixerTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "engine/physics/rigidbody.hpp"
 #include "engine/platform/window_app.hpp"
 #include "engine/render/batching.hpp"
 #include "engine/render/frame_stats.hpp"
@@ -20,6 +21,7 @@
 #include "engine/render/render_state.hpp"
 #include "engine/render/renderable.hpp"
 #include "engine/render/screenshot.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
 #include "tests/test_support.hpp"
 
 namespace {
@@ -585,6 +587,37 @@ TEST_F(CarModel, DerivedWheelsSitUnderTheCornersAndSteerAtTheFront) {
     }
   }
   EXPECT_EQ(front, 2);
+}
+
+TEST(CarLook, DrawsWhatTheCarKeeps) {
+  test::SceneFixture f;
+  lw::VehicleController* car = nullptr;
+  f.start([&](lw::Scene& s) {
+    auto& o = s.create("Car");
+    o.add<lw::Rigidbody>().isKinematic = true;
+    car = &o.add<lw::VehicleController>();
+  });
+  lw::GameObject& o = car->gameObject();
+  car->setEngineRunning(true);
+  car->setIndicator(lw::Indicator::Right);
+  car->setCommand({0.f, 0.5f, 0.f, false});
+  for (int i = 0; i < 20; ++i) {
+    o.setPosition(o.position() + glm::vec3(0, 0, 0.1f));
+    f.frames(1);
+  }
+  const lw::VehicleLooks& looks = car->looks();
+  ASSERT_GT(std::fabs(looks.wheelSpin), 0.1f);
+  const lw::VehicleLook look = lw::vehicleLook(*car, o.worldMatrix());
+  EXPECT_TRUE(look.engineRunning);
+  EXPECT_EQ(look.indicator, lw::Indicator::Right);
+  EXPECT_EQ(look.indicatorLit, looks.indicatorLit);
+  EXPECT_FALSE(look.braking);
+  // Placed wheels, steered and turned as the car says.
+  const auto want = lw::derivedWheels(car->spec.body, car->spec.wheelRadius, looks.steerDegrees, looks.wheelSpin);
+  for (std::size_t i = 0; i < 4; ++i)
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) EXPECT_FLOAT_EQ(look.wheels[i].local[c][r], want[i].local[c][r]) << i;
+  EXPECT_GT(std::fabs(glm::normalize(glm::vec3(look.wheels[0].local[0])).z), 0.1f) << "front wheel steered";
 }
 
 TEST(FigureModel, LegsSwingOppositeWhileWalking) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "core/statics.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -8,6 +11,7 @@
 #include "engine/vehicle/ground.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_factory.hpp"
+#include "engine/vehicle/vehicle_registry.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -228,6 +232,230 @@ TEST(VehicleSpecs, BadFilesNameThePlaceAndTheFault) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A vehicles file with one valid car; `top` and `own` are spliced in as the
+// file's first members and the car's last ones.
+std::string vehiclesFile(const std::string& top, const std::string& own = "") {
+  return "{" + top + (top.empty() ? "" : ", ") +
+         R"("vehicles": [{"name": "A", "price": 0, "body": {"width": 1.7, "height": 1.4, "length": 3.8},
+             "color": [1, 0, 0], "mass": 1100, "engineForce": 4800, "brakeForce": 2000, "topSpeedKmh": 150,
+             "steerDegrees": 36, "wheelRadius": 0.31, "redlineRpm": 6500,
+             "camera": {"distance": 3, "height": 1.2})" +
+         (own.empty() ? "" : ", " + own) + "}]}";
+}
+
+TEST(VehicleSpecs, DrivetrainIsSharedAndACarMayChangeIt) {
+  // The shipped file holds the drivetrain every car had built in.
+  for (const auto& s : lw::loadVehicleSpecs(std::string(LANEWISE_ASSET_DIR) + "/vehicles.json"))
+    EXPECT_EQ(s.drivetrain, lw::Drivetrain{}) << s.name;
+  EXPECT_EQ(lw::parseVehicleSpecs(vehiclesFile(""), "v.json").at(0).drivetrain, lw::Drivetrain{});
+
+  const std::string shared = R"("drivetrain": {"idleRpm": 900, "gears": [3, 2, 1], "suspension": {"damping": 3}})";
+  const auto same = lw::parseVehicleSpecs(vehiclesFile(shared), "v.json").at(0).drivetrain;
+  EXPECT_EQ(same.idleRpm, 900.f);
+  EXPECT_EQ(same.gears, (std::vector<float>{3.f, 2.f, 1.f}));
+  EXPECT_EQ(same.suspension.damping, 3.f);
+  EXPECT_EQ(same.suspension.stiffness, lw::Drivetrain{}.suspension.stiffness);
+
+  const auto own = lw::parseVehicleSpecs(
+                       vehiclesFile(shared, R"("drivetrain": {"airDrag": 1.5, "suspension": {"stiffness": 40}})"),
+                       "v.json")
+                       .at(0)
+                       .drivetrain;
+  EXPECT_EQ(own.airDrag, 1.5f);
+  EXPECT_EQ(own.idleRpm, 900.f) << "the rest comes from the shared block";
+  EXPECT_EQ(own.gears, same.gears);
+  EXPECT_EQ(own.suspension.stiffness, 40.f);
+  EXPECT_EQ(own.suspension.damping, 3.f);
+}
+
+TEST(VehicleSpecs, BadDrivetrainNamesThePlaceAndTheFault) {
+  struct Case {
+    std::string top, own;
+    const char* message;
+  } cases[] = {
+      {R"("drivetrain": {"gears": []})", "", "v.json: /drivetrain/gears: expected a list of 1 to 10"},
+      {R"("drivetrain": {"gears": [3.3, 2.1, 2.4]})", "", "/drivetrain/gears/2: gear ratios must fall"},
+      {R"("drivetrain": {"idleRpm": 50})", "", "/drivetrain/idleRpm: expected a number from 300 to 3000, found 50"},
+      {R"("drivetrain": {"idelRpm": 800})", "", "/drivetrain/idelRpm: unknown key"},
+      {R"("drivetrain": {"suspension": {"stiffness": "firm"}})", "", "/drivetrain/suspension/stiffness: expected a number"},
+      {R"("drivetrain": {"downshiftBelow": 0.95})", "", "/drivetrain/downshiftBelow: downshiftBelow must be below upshiftAt"},
+      {"", R"("drivetrain": {"upshiftAt": 0.5})", "/vehicles/0/drivetrain/upshiftAt: downshiftBelow must be below"},
+      {"", R"("drivetrain": {"idleRpm": 2900}, "redlineRpm": 2500)", "/vehicles/0/redlineRpm: the redline must be above"},
+      {"", R"("drivetrain": [1])", "/vehicles/0/drivetrain: expected an object"},
+  };
+  for (const Case& c : cases) {
+    std::string text = vehiclesFile(c.top, c.own);
+    // A car's own redline replaces the one the file helper gives it.
+    if (c.own.find("redlineRpm") != std::string::npos) text.replace(text.find("\"redlineRpm\": 6500,"), 19, "");
+    try {
+      lw::parseVehicleSpecs(text, "v.json");
+      ADD_FAILURE() << c.message;
+    } catch (const lw::ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The first car of the shipped file with its drivetrain changed, driven
+// from rest for six seconds.
+struct DriveRun {
+  float kmh = 0.f;
+  int topGear = 0;
+};
+DriveRun driveWith(const std::function<void(lw::Drivetrain&)>& tune, float throttle) {
+  DriveFixture f;
+  tune(f.specs.at(0).drivetrain);
+  f.build();
+  f.car->setEngineRunning(true);
+  f.drive(throttle, 0, 0);
+  DriveRun r;
+  for (int i = 0; i < 60; ++i) {
+    f.frames(6);
+    r.topGear = std::max(r.topGear, f.car->gear());
+  }
+  r.kmh = std::fabs(f.car->forwardSpeed()) * 3.6f;
+  return r;
+}
+
+TEST(Vehicle, DrivetrainOfTheSpecShapesTheDrive) {
+  const auto asShipped = [](lw::Drivetrain&) {};
+  const DriveRun forward = driveWith(asShipped, 1.f), backward = driveWith(asShipped, -1.f);
+  ASSERT_GE(forward.topGear, 3);
+  ASSERT_GT(backward.kmh, 12.f);
+  struct Case {
+    const char* what;
+    std::function<void(lw::Drivetrain&)> tune;
+    float throttle;
+    std::function<bool(const DriveRun& shipped, const DriveRun& tuned)> holds;
+  } cases[] = {
+      {"one gear", [](lw::Drivetrain& d) { d.gears = {3.3f}; }, 1.f,
+       [](const DriveRun&, const DriveRun& t) { return t.topGear == 1; }},
+      {"early upshift", [](lw::Drivetrain& d) { d.upshiftAt = 0.6f, d.downshiftBelow = 0.3f; }, 1.f,
+       [](const DriveRun& s, const DriveRun& t) { return t.topGear > s.topGear; }},
+      {"thick air", [](lw::Drivetrain& d) { d.airDrag = 8.f; }, 1.f,
+       [](const DriveRun& s, const DriveRun& t) { return t.kmh < s.kmh * 0.9f; }},
+      {"slow reverse", [](lw::Drivetrain& d) { d.reverseTopKmh = 6.f; }, -1.f,
+       [](const DriveRun&, const DriveRun& t) { return t.kmh < 7.f; }},
+  };
+  for (const Case& c : cases) {
+    const DriveRun tuned = driveWith(c.tune, c.throttle);
+    EXPECT_TRUE(c.holds(c.throttle > 0.f ? forward : backward, tuned))
+        << c.what << ": " << tuned.kmh << " km/h, top gear " << tuned.topGear;
+  }
+}
+
+TEST(VehicleParts, LooksAndVoiceFollowTheCarAtOnce) {
+  DriveFixture f;
+  f.build();
+  const lw::VehicleLooks& looks = f.car->looks();
+  const lw::EngineVoice& voice = f.car->voice();
+  EXPECT_TRUE(looks.posed()) << "wheels on the car's own suspension";
+  EXPECT_FALSE(voice.running);
+  EXPECT_FALSE(looks.headLamps);
+  // Setters show without waiting for a frame.
+  f.car->setEngineRunning(true);
+  f.car->setIndicator(lw::Indicator::Left);
+  f.car->setCommand({0.8f, -0.5f, 0.f, false});
+  EXPECT_TRUE(voice.running);
+  EXPECT_TRUE(looks.headLamps);
+  EXPECT_EQ(looks.indicator, lw::Indicator::Left);
+  EXPECT_EQ(looks.indicatorLit, f.car->indicatorLit());
+  EXPECT_FLOAT_EQ(voice.throttle, 0.8f);
+  EXPECT_FLOAT_EQ(looks.steerDegrees, -0.5f * f.specs[0].steerDegrees);
+  for (int i = 0; i < 90; ++i) {
+    f.frames(1);
+    ASSERT_EQ(voice.rpm, f.car->rpm()) << "frame " << i;
+    ASSERT_EQ(voice.speedKmh, f.car->speedKmh()) << "frame " << i;
+    ASSERT_EQ(looks.indicatorLit, f.car->indicatorLit()) << "frame " << i;
+  }
+  EXPECT_GT(voice.rpm, 1000.f);
+  EXPECT_EQ(voice.redlineRpm, f.specs[0].redlineRpm);
+  f.drive(0, 0, 1);
+  f.frames(3);
+  EXPECT_TRUE(looks.brakeLamps);
+  f.car->toggleEngine();
+  EXPECT_FALSE(voice.running);
+  EXPECT_FALSE(looks.headLamps);
+}
+
+TEST(VehicleParts, WheelsOfACarMovedByItsObjectTurnWithItsTravel) {
+  DriveFixture f;
+  f.start([&](lw::Scene& s) {
+    f.car = &lw::spawnVehicle(s, f.specs[0], "car", nullptr, false);
+    f.car->body()->isKinematic = true;
+  });
+  const float r = f.specs[0].wheelRadius;
+  lw::GameObject& o = f.car->gameObject();
+  struct Leg {
+    float metresPerFrame;
+    int frames;
+  } legs[] = {{0.05f, 40}, {-0.08f, 30}, {0.2f, 200}};
+  float travelled = 0.f;
+  f.frames(1);
+  for (const Leg& leg : legs) {
+    for (int i = 0; i < leg.frames; ++i) {
+      o.setPosition(o.position() + glm::vec3(0, 0, leg.metresPerFrame));
+      f.frames(1);
+      travelled += leg.metresPerFrame;
+    }
+    const float spin = f.car->looks().wheelSpin;
+    EXPECT_FALSE(f.car->looks().posed());
+    EXPECT_LT(std::fabs(spin), 6.2832f) << "kept within a turn";
+    // The same angle as rolling the whole way at once, on the circle.
+    const float want = travelled / r;
+    EXPECT_NEAR(std::cos(spin), std::cos(want), 2e-3f) << travelled;
+    EXPECT_NEAR(std::sin(spin), std::sin(want), 2e-3f) << travelled;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VehicleRegistry, ListsTheLiveCarsInSceneOrder) {
+  test::SceneFixture f;
+  lw::GameObject *a = nullptr, *b = nullptr, *c = nullptr, *later = nullptr;
+  f.start([&](lw::Scene& s) {
+    s.create("Empty");
+    a = &s.create("A");
+    b = &s.create("B");
+    later = &s.create("Later");
+    c = &s.create("C", later);
+    for (lw::GameObject* o : {a, b, c}) o->add<lw::VehicleController>();
+    a->get<lw::VehicleController>()->setEnabled(false);
+  });
+  auto names = [&] {
+    std::string out;
+    for (const lw::VehicleController* v : lw::VehicleRegistry::liveIn(*f.scene)) out += v->gameObject().name();
+    return out;
+  };
+  EXPECT_EQ(names(), "BC");
+  a->get<lw::VehicleController>()->setEnabled(true);  // enabled last, listed first
+  EXPECT_EQ(names(), "ABC");
+  b->setActive(false);
+  EXPECT_EQ(names(), "AC");
+  a->setParent(c);  // now below C
+  EXPECT_EQ(names(), "CA");
+  b->setActive(true);
+  EXPECT_EQ(names(), "BCA");
+  later->destroy();
+  f.frames(1);
+  EXPECT_EQ(names(), "B");
+  b->get<lw::VehicleController>()->setEnabled(false);
+  EXPECT_EQ(names(), "");
+
+  // A scene that never had a car gets no list made for it.
+  test::SceneFixture bare;
+  bare.start([](lw::Scene& s) { s.create("Nothing"); });
+  bare.frames(1);
+  EXPECT_TRUE(lw::VehicleRegistry::liveIn(*bare.scene).empty());
+  EXPECT_EQ(bare.scene->findSystem<lw::VehicleRegistry>(), nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/vehicle/vehicle_registry.hpp"
 
 namespace lw {
 
@@ -341,9 +342,11 @@ void SDLCALL audioCallback(void* user, Uint8* stream, int len) {
   impl->render(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
 }
 
-VehicleController* playerCarWithEngineOn(Scene& scene) {
-  for (VehicleController* v : scene.findComponents<VehicleController>())
-    if (v->readsPlayerInput && v->isActiveAndEnabled() && v->engineRunning()) return v;
+// The first of the scene's live cars, in scene order, that is the player's
+// and has its engine on.
+const VehicleController* playerCarWithEngineOn(Scene& scene) {
+  for (const VehicleController* v : VehicleRegistry::liveIn(scene))
+    if (v->readsPlayerInput && v->voice().running) return v;
   return nullptr;
 }
 
@@ -419,13 +422,13 @@ void AudioMixer::Impl::update(Runtime& rt) {
   }
 
   // The engine note of the player's car.
-  VehicleController* car = now ? playerCarWithEngineOn(*now) : nullptr;
+  const VehicleController* car = now ? playerCarWithEngineOn(*now) : nullptr;
   Samples engineClip;
   if (car && bank.get("engine", engineClip, true) == ClipBank::State::Ready) {
-    const float redline = car->spec.redlineRpm;
+    const EngineVoice& voice = car->voice();
     const float gain =
-        mixGain(engineLoudness(car->rpm(), redline, car->command().throttle, car->speedKmh()), masterVolume);
-    const float pitch = enginePitch(car->rpm(), redline);
+        mixGain(engineLoudness(voice.rpm, voice.redlineRpm, voice.throttle, voice.speedKmh), masterVolume);
+    const float pitch = enginePitch(voice.rpm, voice.redlineRpm);
     if (engineVoice == 0)
       engineVoice = startVoice(std::move(engineClip), true, gain, pitch, true);
     else

@@ -23,6 +23,7 @@
 #include "engine/render/render_state.hpp"
 #include "engine/runtime.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/vehicle/vehicle_registry.hpp"
 
 namespace lw {
 
@@ -624,14 +625,9 @@ struct GlRenderer::Impl {
       }
       addItem(g, model, mat.color, mat.emissive, 0.15f, mat.unlit, r->castShadows);
     }
-    const float dt = scene.time().frameDeltaTime;
-    for (VehicleController* v : scene.findComponents<VehicleController>()) {
-      if (!v->isActiveAndEnabled()) continue;
+    for (VehicleController* v : VehicleRegistry::liveIn(scene)) {
       const GameObject& o = v->gameObject();
-      float& spin = state.wheelSpin(o);
-      spin = std::fmod(spin + v->forwardSpeed() / std::max(v->spec.wheelRadius, 0.05f) * dt, 6.2831853f);
-      const VehicleLook look = vehicleLook(*v, o.worldMatrix(), spin);
-      addParts(vehicleParts(look), state.drawMatrix(o), true);
+      addParts(vehicleParts(vehicleLook(*v, o.worldMatrix())), state.drawMatrix(o), true);
     }
     for (Figure* f : scene.findComponents<Figure>()) {
       if (!f->isActiveAndEnabled()) continue;

@@ -113,26 +113,25 @@ std::array<VehicleLook::Wheel, 4> derivedWheels(glm::vec3 body, float wheelRadiu
   return out;
 }
 
-VehicleLook vehicleLook(const VehicleController& v, const glm::mat4& bodyWorld, float spinAngle) {
+VehicleLook vehicleLook(const VehicleController& v, const glm::mat4& bodyWorld) {
+  const VehicleLooks& car = v.looks();
   VehicleLook look;
   look.body = v.spec.body;
   look.color = v.spec.color;
-  look.braking = v.braking();
-  look.engineRunning = v.engineRunning();
-  look.indicator = v.indicator();
-  look.indicatorLit = v.indicatorLit();
+  look.braking = car.brakeLamps;
+  look.engineRunning = car.headLamps;
+  look.indicator = car.indicator;
+  look.indicatorLit = car.indicatorLit;
   look.groundY = restGroundY(look.body, v.spec.wheelRadius);
-  const auto& poses = v.wheels();
-  const bool posed = std::any_of(poses.begin(), poses.end(), [](const WheelPose& w) { return w.world != glm::mat4(1.f); });
-  if (!posed) {
-    look.wheels = derivedWheels(look.body, v.spec.wheelRadius, v.command().steer * v.spec.steerDegrees, spinAngle);
+  if (!car.posed()) {
+    look.wheels = derivedWheels(look.body, v.spec.wheelRadius, car.steerDegrees, car.wheelSpin);
     return look;
   }
   const glm::mat4 toModel = glm::inverse(bodyWorld);
   for (std::size_t i = 0; i < 4; ++i) {
-    look.wheels[i].local = toModel * poses[i].world;
-    look.wheels[i].radius = poses[i].radius;
-    look.wheels[i].width = poses[i].width;
+    look.wheels[i].local = toModel * car.wheels[i].world;
+    look.wheels[i].radius = car.wheels[i].radius;
+    look.wheels[i].width = car.wheels[i].width;
   }
   return look;
 }

@@ -51,11 +51,11 @@ struct VehicleLook {
 // centre of the lower body collider, the wheels hang below it.
 float restGroundY(glm::vec3 body, float wheelRadius);
 
-// The look of a controller's car. `bodyWorld` is the world matrix its wheel
-// poses are relative to. When the controller reports no wheel poses (all
-// identity) the wheels are placed from the body size, steered by the
-// command and turned by `spinAngle` (radians).
-VehicleLook vehicleLook(const VehicleController& v, const glm::mat4& bodyWorld, float spinAngle);
+// The look of a controller's car, from the looks it keeps. `bodyWorld` is
+// the world matrix its wheel poses are relative to. When the physics step
+// posed no wheels they are placed from the body size, steered and turned as
+// the car's looks say.
+VehicleLook vehicleLook(const VehicleController& v, const glm::mat4& bodyWorld);
 // Wheels placed from the body size, at rest: front ones at +Z.
 std::array<VehicleLook::Wheel, 4> derivedWheels(glm::vec3 body, float wheelRadius, float steerDegrees,
                                                 float spinAngle);

@@ -74,7 +74,6 @@ void RenderSceneState::endDraw() {
 
 void RenderSceneState::objectDestroyed(GameObject& o) {
   tracked_.erase(&o);
-  spin_.erase(&o);
 }
 
 }  // namespace lw

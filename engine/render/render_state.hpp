@@ -1,7 +1,7 @@
 #pragma once
 // What the renderer keeps per scene, as a scene system: the poses of moving
 // objects at the last two fixed steps (drawn blended by how far the frame is
-// into the next step), the static batches and the turn of derived wheels.
+// into the next step) and the static batches.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -31,8 +31,6 @@ class RenderSceneState : public SceneSystem {
   StaticBatcher& statics() { return statics_; }
   // Unique for each scene this process runs.
   std::uint64_t serial() const { return serial_; }
-  // Turn of a car's derived wheels, radians.
-  float& wheelSpin(const GameObject& car) { return spin_[&car]; }
 
   void fixedStep() override;
   void update() override;
@@ -56,7 +54,6 @@ class RenderSceneState : public SceneSystem {
   Scene* scene_;
   std::uint64_t serial_;
   std::unordered_map<const GameObject*, Track> tracked_;
-  std::unordered_map<const GameObject*, float> spin_;
   StaticBatcher statics_;
   double accumulator_ = 0.0;
   int stepsSinceUpdate_ = 0;

@@ -11,18 +11,11 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/runtime.hpp"
+#include "engine/vehicle/vehicle_registry.hpp"
 
 namespace lw {
 
 namespace {
-
-constexpr float kIdleRpm = 850.f;
-constexpr float kGears[] = {3.3f, 2.1f, 1.5f, 1.15f, 0.92f, 0.78f};
-constexpr int kGearCount = static_cast<int>(sizeof(kGears) / sizeof(kGears[0]));
-constexpr float kSuspensionRest = 0.32f;
-constexpr float kRollingResistance = 0.013f;  // of the car's weight
-constexpr float kAirDrag = 0.38f;             // N per (m/s)^2
-constexpr float kReverseTopKmh = 28.f;
 
 glm::mat4 toGlm(const btTransform& t) {
   btScalar m[16];
@@ -119,10 +112,39 @@ bool VehicleController::indicatorLit() const {
   return indicator_ != Indicator::Off && std::fmod(blinkClock_, 0.8) < 0.4;
 }
 
+void VehicleController::setCommand(const DriveCommand& c) {
+  command_ = c;
+  refreshParts();
+}
+
+void VehicleController::setEngineRunning(bool on) {
+  engineRunning_ = on;
+  refreshParts();
+}
+
+void VehicleController::setIndicator(Indicator i) {
+  indicator_ = i;
+  refreshParts();
+}
+
+void VehicleController::refreshParts() {
+  looks_.steerDegrees = command_.steer * spec.steerDegrees;
+  looks_.headLamps = engineRunning_;
+  looks_.brakeLamps = braking_;
+  looks_.indicator = indicator_;
+  looks_.indicatorLit = indicatorLit();
+  voice_.running = engineRunning_;
+  voice_.rpm = rpm_;
+  voice_.redlineRpm = spec.redlineRpm;
+  voice_.throttle = command_.throttle;
+  voice_.speedKmh = speedKmh_;
+}
+
 void VehicleController::start() {}
 
 void VehicleController::onEnable() {
   if (!impl_) impl_ = std::make_unique<Impl>();
+  scene().system<VehicleRegistry>().join(*this);
 }
 
 void VehicleController::onDisable() {
@@ -130,6 +152,8 @@ void VehicleController::onDisable() {
   speedKmh_ = 0.f;
   forwardSpeed_ = 0.f;
   movedFrom_.reset();
+  refreshParts();
+  if (VehicleRegistry* r = scene().findSystem<VehicleRegistry>()) r->leave(*this);
 }
 
 void VehicleController::update() {
@@ -139,6 +163,8 @@ void VehicleController::update() {
   const Rigidbody* rb = body();
   if (!rb || !rb->isKinematic) {
     movedFrom_.reset();
+    looks_.roll(forwardSpeed_, spec.wheelRadius, dt);
+    refreshParts();
     return;
   }
   // Moved along a path: speed from how far it went this frame, wheels placed
@@ -150,9 +176,11 @@ void VehicleController::update() {
     speedKmh_ = std::fabs(forwardSpeed_) * 3.6f < 0.1f ? 0.f : std::fabs(forwardSpeed_) * 3.6f;
   }
   movedFrom_ = at;
-  wheels_ = {};
+  looks_.wheels = {};
   gear_ = forwardSpeed_ < -0.1f ? -1 : 1;
-  if (engineRunning_) rpm_ = std::min(spec.redlineRpm, kIdleRpm + speedKmh_ * 45.f);
+  if (engineRunning_) rpm_ = std::min(spec.redlineRpm, spec.drivetrain.idleRpm + speedKmh_ * 45.f);
+  looks_.roll(forwardSpeed_, spec.wheelRadius, dt);
+  refreshParts();
 }
 
 void VehicleController::fixedUpdate() {
@@ -168,17 +196,19 @@ void VehicleController::fixedUpdate() {
   btRigidBody* chassis = bullet::nativeBody(*rb);
   if (!chassis) return;
   Impl& im = *impl_;
+  const Drivetrain& drive = spec.drivetrain;
   if (im.chassis != chassis || !im.vehicle) {
     im.release();
     im.world = &world;
     im.chassis = chassis;
     btDiscreteDynamicsWorld* native = bullet::nativeWorld(world);
-    im.tuning.m_suspensionStiffness = 28.f;
-    im.tuning.m_suspensionCompression = 4.2f;
-    im.tuning.m_suspensionDamping = 5.0f;
-    im.tuning.m_maxSuspensionTravelCm = 28.f;
-    im.tuning.m_frictionSlip = 2.2f;
-    im.tuning.m_maxSuspensionForce = spec.mass * 40.f;
+    const Drivetrain::Suspension& springs = drive.suspension;
+    im.tuning.m_suspensionStiffness = springs.stiffness;
+    im.tuning.m_suspensionCompression = springs.compression;
+    im.tuning.m_suspensionDamping = springs.damping;
+    im.tuning.m_maxSuspensionTravelCm = springs.travelCm;
+    im.tuning.m_frictionSlip = drive.tyreGrip;
+    im.tuning.m_maxSuspensionForce = spec.mass * springs.forcePerKg;
     im.raycaster = std::make_unique<WheelRaycaster>(native, chassis);
     im.vehicle = std::make_unique<btRaycastVehicle>(im.tuning, chassis, im.raycaster.get());
     chassis->setActivationState(DISABLE_DEACTIVATION);
@@ -195,12 +225,13 @@ void VehicleController::fixedUpdate() {
     for (int i = 0; i < 4; ++i) {
       const bool front = i < 2;
       const float x = (i % 2 == 0) ? -hx : hx;
-      btWheelInfo& w = im.vehicle->addWheel(btVector3(x - com.x, y - com.y, (front ? hz : -hz) - com.z), down, axle, kSuspensionRest,
+      btWheelInfo& w = im.vehicle->addWheel(btVector3(x - com.x, y - com.y, (front ? hz : -hz) - com.z), down, axle, springs.rest,
                                             spec.wheelRadius, im.tuning, front);
-      w.m_rollInfluence = 0.08f;
-      wheels_[i].front = front;
-      wheels_[i].radius = spec.wheelRadius;
-      wheels_[i].width = spec.wheelRadius * 0.7f;
+      w.m_rollInfluence = springs.rollInfluence;
+      WheelPose& pose = looks_.wheels[static_cast<std::size_t>(i)];
+      pose.front = front;
+      pose.radius = spec.wheelRadius;
+      pose.width = spec.wheelRadius * 0.7f;
     }
     // Holding a speed for scripts happens before each step.
     im.listener = world.addStepListener([this](float) {
@@ -224,17 +255,20 @@ void VehicleController::fixedUpdate() {
   const float absKmh = std::fabs(speed);
 
   // Steering eases towards the wheel angle, less at speed.
-  const float maxSteer = glm::radians(spec.steerDegrees) / (1.f + absKmh / 90.f);
+  const float maxSteer = glm::radians(spec.steerDegrees) / (1.f + absKmh / drive.steerFadeKmh);
   const float target = std::clamp(command_.steer, -1.f, 1.f) * maxSteer;
-  const float rate = 3.5f * dt;
+  const float rate = drive.steerRate * dt;
   im.steerAngle += std::clamp(target - im.steerAngle, -rate, rate);
   v.setSteeringValue(im.steerAngle, 0);
   v.setSteeringValue(im.steerAngle, 1);
 
   // Gearbox: RPM from the driven wheels' speed.
+  const std::vector<float>& gears = drive.gears;
+  const int gearCount = static_cast<int>(gears.size());
+  const float idle = drive.idleRpm;
   const float wheelRpm = std::fabs(forwardSpeed_) / (2.f * 3.14159265f * spec.wheelRadius) * 60.f;
   const float finalDrive = spec.redlineRpm * 0.95f * 2.f * 3.14159265f * spec.wheelRadius /
-                           (60.f * spec.topSpeedKmh / 3.6f * kGears[kGearCount - 1]);
+                           (60.f * spec.topSpeedKmh / 3.6f * gears.back());
   float throttle = std::clamp(command_.throttle, -1.f, 1.f);
   float brake = std::clamp(command_.brake, 0.f, 1.f);
   // Pulling back while rolling forward brakes; at a stop it selects reverse.
@@ -250,31 +284,32 @@ void VehicleController::fixedUpdate() {
     gear_ = -1;
   else if (gear_ < 1 || throttle > 0.f || absKmh > 1.f)
     gear_ = std::max(gear_, 1);
+  gear_ = std::min(gear_, gearCount);  // the spec may have fewer gears now
   if (gear_ >= 1) {
-    float rpm = kIdleRpm + wheelRpm * kGears[gear_ - 1] * finalDrive;
-    if (rpm > spec.redlineRpm * 0.9f && gear_ < kGearCount) ++gear_;
-    if (gear_ > 1 && kIdleRpm + wheelRpm * kGears[gear_ - 2] * finalDrive < spec.redlineRpm * 0.55f) --gear_;
+    float rpm = idle + wheelRpm * gears[gear_ - 1] * finalDrive;
+    if (rpm > spec.redlineRpm * drive.upshiftAt && gear_ < gearCount) ++gear_;
+    if (gear_ > 1 && idle + wheelRpm * gears[gear_ - 2] * finalDrive < spec.redlineRpm * drive.downshiftBelow) --gear_;
   }
-  const float ratio = gear_ < 0 ? kGears[0] : kGears[gear_ - 1];
-  float rpm = kIdleRpm + wheelRpm * ratio * finalDrive;
+  const float ratio = gear_ < 0 ? gears[0] : gears[gear_ - 1];
+  float rpm = idle + wheelRpm * ratio * finalDrive;
   if (engineRunning_) {
-    rpm = std::max(rpm, kIdleRpm + std::fabs(throttle) * 1400.f * (absKmh < 5.f ? 1.f : 0.f));
+    rpm = std::max(rpm, idle + std::fabs(throttle) * 1400.f * (absKmh < 5.f ? 1.f : 0.f));
     rpm_ = std::min(rpm, spec.redlineRpm);
   } else {
     rpm_ = std::max(0.f, rpm_ - 6000.f * dt);
   }
 
-  float drive = 0.f;
+  float force = 0.f;
   if (engineRunning_ && throttle != 0.f) {
-    const float pull = spec.engineForce * torqueCurve(rpm_, spec.redlineRpm) * ratio / kGears[0];
+    const float pull = spec.engineForce * torqueCurve(rpm_, spec.redlineRpm) * ratio / gears[0];
     if (throttle > 0.f && speed < spec.topSpeedKmh)
-      drive = pull * throttle;
-    else if (throttle < 0.f && speed > -kReverseTopKmh)
-      drive = 0.55f * pull * throttle;
+      force = pull * throttle;
+    else if (throttle < 0.f && speed > -drive.reverseTopKmh)
+      force = drive.reversePull * pull * throttle;
   }
   // Rear-wheel drive, split over two wheels.
-  v.applyEngineForce(drive * 0.5f, 2);
-  v.applyEngineForce(drive * 0.5f, 3);
+  v.applyEngineForce(force * 0.5f, 2);
+  v.applyEngineForce(force * 0.5f, 3);
   v.applyEngineForce(0.f, 0);
   v.applyEngineForce(0.f, 1);
 
@@ -298,7 +333,7 @@ void VehicleController::fixedUpdate() {
   const btVector3 vel = im.chassis->getLinearVelocity();
   const btScalar sp = vel.length();
   if (sp > 0.05f && !heldSpeedKmh_) {
-    const float resist = kRollingResistance * spec.mass * 9.81f + kAirDrag * sp * sp;
+    const float resist = drive.rollingResistance * spec.mass * 9.81f + drive.airDrag * sp * sp;
     im.chassis->applyCentralForce(-vel / sp * resist);
   }
 
@@ -306,10 +341,12 @@ void VehicleController::fixedUpdate() {
   speedKmh_ = absKmh < 0.1f ? 0.f : absKmh;
   for (int i = 0; i < 4; ++i) {
     // Contact is from the last step's wheel rays; refreshing the pose clears it.
-    wheels_[i].grounded = v.getWheelInfo(i).m_raycastInfo.m_isInContact;
+    WheelPose& pose = looks_.wheels[static_cast<std::size_t>(i)];
+    pose.grounded = v.getWheelInfo(i).m_raycastInfo.m_isInContact;
     v.updateWheelTransform(i, true);
-    wheels_[i].world = toGlm(v.getWheelInfo(i).m_worldTransform);
+    pose.world = toGlm(v.getWheelInfo(i).m_worldTransform);
   }
+  refreshParts();
 }
 
 }  // namespace lw

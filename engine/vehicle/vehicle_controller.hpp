@@ -1,7 +1,9 @@
 #pragma once
 // The car component: a raycast vehicle on the object's Rigidbody. It takes
-// throttle, brake, steering and handbrake, runs a simple engine and gearbox,
-// and reports speed, RPM and the indicator state.
+// throttle, brake, steering and handbrake, runs a simple engine and gearbox
+// tuned by its spec's drivetrain, and reports speed, RPM and the indicator
+// state. It owns its looks (wheels, lamps) and its engine voice, and keeps
+// them up to date as it drives.
 #include <array>
 #include <glm/glm.hpp>
 #include <memory>
@@ -9,21 +11,13 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/vehicle/drive_input.hpp"
+#include "engine/vehicle/engine_voice.hpp"
+#include "engine/vehicle/vehicle_looks.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 
 namespace lw {
 
 class Rigidbody;
-
-enum class Indicator { Off = 0, Right = 1, Left = 2, All = 3 };
-
-struct WheelPose {
-  glm::mat4 world{1.f};  // wheel centre, spin and steer included
-  float radius = 0.3f;
-  float width = 0.22f;
-  bool front = false;
-  bool grounded = false;
-};
 
 class VehicleController : public Behaviour {
   LW_BEHAVIOUR(VehicleController)
@@ -37,15 +31,15 @@ class VehicleController : public Behaviour {
   // car) are driven through setCommand.
   bool readsPlayerInput = false;
 
-  void setCommand(const DriveCommand& c) { command_ = c; }
+  void setCommand(const DriveCommand& c);
   const DriveCommand& command() const { return command_; }
 
   bool engineRunning() const { return engineRunning_; }
-  void setEngineRunning(bool on) { engineRunning_ = on; }
-  void toggleEngine() { engineRunning_ = !engineRunning_; }
+  void setEngineRunning(bool on);
+  void toggleEngine() { setEngineRunning(!engineRunning_); }
 
   Indicator indicator() const { return indicator_; }
-  void setIndicator(Indicator i) { indicator_ = i; }
+  void setIndicator(Indicator i);
   int indicatorState() const { return static_cast<int>(indicator_); }
   // Blink phase for lamps and buttons: true while the lamp is lit.
   bool indicatorLit() const;
@@ -64,8 +58,13 @@ class VehicleController : public Behaviour {
   void holdSpeed(std::optional<float> kmh) { heldSpeedKmh_ = kmh; }
   std::optional<float> heldSpeed() const { return heldSpeedKmh_; }
 
-  const std::array<WheelPose, 4>& wheels() const { return wheels_; }
+  const std::array<WheelPose, 4>& wheels() const { return looks_.wheels; }
   Rigidbody* body() const;
+
+  // How the car looks and sounds now: current after each of its updates and
+  // each change made through the setters above.
+  const VehicleLooks& looks() const { return looks_; }
+  const EngineVoice& voice() const { return voice_; }
 
   void start() override;
   void onEnable() override;
@@ -80,6 +79,9 @@ class VehicleController : public Behaviour {
 
  private:
   struct Impl;
+  // Copies the car's state into its looks and voice.
+  void refreshParts();
+
   std::unique_ptr<Impl> impl_;
   DriveCommand command_;
   bool engineRunning_ = false;
@@ -90,7 +92,8 @@ class VehicleController : public Behaviour {
   int gear_ = 1;
   bool braking_ = false;
   std::optional<float> heldSpeedKmh_;
-  std::array<WheelPose, 4> wheels_{};
+  VehicleLooks looks_;
+  EngineVoice voice_;
   double blinkClock_ = 0.0;
   std::optional<glm::vec3> movedFrom_;  // last frame's position, when kinematic
 };

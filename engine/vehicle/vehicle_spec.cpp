@@ -2,8 +2,54 @@
 
 namespace lw {
 
+namespace {
+
+// `base` with whatever `v` sets.
+Drivetrain readDrivetrain(const JsonValue& v, const Drivetrain& base) {
+  v.keys({"idleRpm", "gears", "upshiftAt", "downshiftBelow", "reverseTopKmh", "reversePull", "rollingResistance",
+          "airDrag", "steerRate", "steerFadeKmh", "tyreGrip", "suspension"});
+  Drivetrain d = base;
+  d.idleRpm = v.realOr("idleRpm", base.idleRpm, 300.f, 3000.f);
+  if (const auto gears = v.find("gears")) {
+    d.gears.clear();
+    for (const JsonValue& g : gears->list(1, 10)) {
+      const float ratio = g.real(0.2f, 10.f);
+      if (!d.gears.empty() && ratio >= d.gears.back()) g.fail("gear ratios must fall from first gear up");
+      d.gears.push_back(ratio);
+    }
+  }
+  d.upshiftAt = v.realOr("upshiftAt", base.upshiftAt, 0.3f, 1.f);
+  d.downshiftBelow = v.realOr("downshiftBelow", base.downshiftBelow, 0.1f, 1.f);
+  if (d.downshiftBelow >= d.upshiftAt)
+    contentFault(v.file(), v.path() + (v.has("downshiftBelow") ? "/downshiftBelow" : "/upshiftAt"),
+                 "downshiftBelow must be below upshiftAt");
+  d.reverseTopKmh = v.realOr("reverseTopKmh", base.reverseTopKmh, 1.f, 100.f);
+  d.reversePull = v.realOr("reversePull", base.reversePull, 0.f, 1.f);
+  d.rollingResistance = v.realOr("rollingResistance", base.rollingResistance, 0.f, 0.2f);
+  d.airDrag = v.realOr("airDrag", base.airDrag, 0.f, 10.f);
+  d.steerRate = v.realOr("steerRate", base.steerRate, 0.1f, 20.f);
+  d.steerFadeKmh = v.realOr("steerFadeKmh", base.steerFadeKmh, 1.f, 1000.f);
+  d.tyreGrip = v.realOr("tyreGrip", base.tyreGrip, 0.1f, 20.f);
+  if (const auto s = v.find("suspension")) {
+    s->keys({"rest", "stiffness", "compression", "damping", "travelCm", "forcePerKg", "rollInfluence"});
+    const Drivetrain::Suspension& b = base.suspension;
+    d.suspension.rest = s->realOr("rest", b.rest, 0.05f, 1.5f);
+    d.suspension.stiffness = s->realOr("stiffness", b.stiffness, 1.f, 200.f);
+    d.suspension.compression = s->realOr("compression", b.compression, 0.f, 50.f);
+    d.suspension.damping = s->realOr("damping", b.damping, 0.f, 50.f);
+    d.suspension.travelCm = s->realOr("travelCm", b.travelCm, 1.f, 100.f);
+    d.suspension.forcePerKg = s->realOr("forcePerKg", b.forcePerKg, 1.f, 500.f);
+    d.suspension.rollInfluence = s->realOr("rollInfluence", b.rollInfluence, 0.f, 1.f);
+  }
+  return d;
+}
+
+}  // namespace
+
 std::vector<VehicleSpec> parseVehicleSpecs(const std::string& text, const std::string& fileName) {
   const JsonDocument doc(text, fileName);
+  const auto sharedBlock = doc.root().find("drivetrain");
+  const Drivetrain shared = sharedBlock ? readDrivetrain(*sharedBlock, Drivetrain{}) : Drivetrain{};
   const JsonValue list = doc.root().member("vehicles");
   std::vector<VehicleSpec> out;
   int lastPrice = -1;
@@ -24,10 +70,14 @@ std::vector<VehicleSpec> parseVehicleSpecs(const std::string& text, const std::s
     s.topSpeedKmh = v.member("topSpeedKmh").real(20.f, 400.f);
     s.steerDegrees = v.member("steerDegrees").real(5.f, 60.f);
     s.wheelRadius = v.member("wheelRadius").real(0.15f, 0.8f);
-    s.redlineRpm = v.member("redlineRpm").real(2000.f, 12000.f);
+    const JsonValue redline = v.member("redlineRpm");
+    s.redlineRpm = redline.real(2000.f, 12000.f);
     const JsonValue cam = v.member("camera");
     s.cameraDistance = cam.member("distance").real(0.5f, 30.f);
     s.cameraHeight = cam.member("height").real(0.f, 20.f);
+    const auto own = v.find("drivetrain");
+    s.drivetrain = own ? readDrivetrain(*own, shared) : shared;
+    if (s.drivetrain.idleRpm >= s.redlineRpm) redline.fail("the redline must be above the idle of the drivetrain");
     out.push_back(std::move(s));
   }
   return out;

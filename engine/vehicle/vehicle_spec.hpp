@@ -9,6 +9,33 @@
 
 namespace lw {
 
+// How a car's engine, gearbox, tyres and springs behave. The vehicles file
+// gives one for all cars; a car may change any of its values.
+struct Drivetrain {
+  float idleRpm = 850.f;
+  std::vector<float> gears{3.3f, 2.1f, 1.5f, 1.15f, 0.92f, 0.78f};  // first gear first, falling, never empty
+  float upshiftAt = 0.9f;            // of the redline
+  float downshiftBelow = 0.55f;      // of the redline, as the gear below would run
+  float reverseTopKmh = 28.f;
+  float reversePull = 0.55f;         // of the pull forward
+  float rollingResistance = 0.013f;  // of the car's weight
+  float airDrag = 0.38f;             // N per (m/s)^2
+  float steerRate = 3.5f;            // rad/s the front wheels turn at
+  float steerFadeKmh = 90.f;         // the steering lock is halved at this speed
+  float tyreGrip = 2.2f;             // friction slip of the tyres
+  struct Suspension {
+    float rest = 0.32f;  // m
+    float stiffness = 28.f;
+    float compression = 4.2f;
+    float damping = 5.f;
+    float travelCm = 28.f;
+    float forcePerKg = 40.f;  // strongest push of a spring, per kg of car
+    float rollInfluence = 0.08f;
+    bool operator==(const Suspension&) const = default;
+  } suspension;
+  bool operator==(const Drivetrain&) const = default;
+};
+
 struct VehicleSpec {
   std::string name;
   int price = 0;
@@ -24,6 +51,7 @@ struct VehicleSpec {
   // Follow camera: distance behind the rear of the body and height above it.
   float cameraDistance = 3.f;
   float cameraHeight = 1.3f;
+  Drivetrain drivetrain;
 };
 
 std::vector<VehicleSpec> loadVehicleSpecs(const std::filesystem::path& file);
