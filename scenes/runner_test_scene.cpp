@@ -1,68 +1,14 @@
 // A small scene of the runner's own: a counter, a button, a slider, an input
 // field, a timed sequence and a sound, used by the scripted tests until the
 // game's own first scene exists.
-#include "core/event_call.hpp"
-#include "core/keys.hpp"
+#include "scenes/runner_test_scene.hpp"
+
 #include "engine/audio.hpp"
 #include "engine/runtime.hpp"
 #include "engine/ui.hpp"
-#include "scenes/runner_test_scene.hpp"
+#include "props/runner_test_manager.hpp"
 
 namespace {
-
-class RunnerTestManager : public lw::Behaviour {
-  LW_BEHAVIOUR(RunnerTestManager)
- public:
-  lw::UiText* counterText = nullptr;
-  lw::UiText* statusText = nullptr;
-  lw::UiSlider* volumeSlider = nullptr;
-  lw::UiInputField* nameField = nullptr;
-  lw::SoundSource* click = nullptr;
-  lw::GameObject* panel = nullptr;
-  int count = 0;
-
-  void start() override {
-    runtime().time().timeScale = 1.f;
-    startSequence(Dlay(), "Dlay");
-  }
-
-  void Add(int n) {
-    count += n;
-    counterText->text = std::to_string(count);
-    click->play();
-  }
-  void Save() {
-    progress::setName(nameField->text);
-    progress::addCash(count);
-  }
-  void Volume() { runtime().audio().setMasterVolume(volumeSlider->value); }
-  void Load(const std::string& scene) { runtime().loadScene(scene); }
-  void Pause() { runtime().time().timeScale = 0.f; }
-  void Resume() { runtime().time().timeScale = 1.f; }
-  void Toggle() { panel->setActive(!panel->activeSelf()); }
-
- protected:
-  void declareActions(lw::ActionTable& t) override {
-    t.addInt("Add", [this](int n) { Add(n); });
-    t.add("Save", [this] { Save(); });
-    t.add("Volume", [this] { Volume(); });
-    t.addText("Load", [this](const std::string& s) { Load(s); });
-    t.add("Pause", [this] { Pause(); });
-    t.add("Resume", [this] { Resume(); });
-    t.add("Toggle", [this] { Toggle(); });
-    t.addText("Event", [](const std::string& e) { EventCall(e); });
-    t.add("Vibrate", [this] { runtime().device().vibrate(); });
-    t.addText("Open", [this](const std::string& url) { runtime().device().openUrl(url); });
-    t.add("Quit", [this] { runtime().device().quit(); });
-    t.add("Fail", [] { throw lw::CheckedError("deliberate failure"); });
-  }
-
- private:
-  lw::Sequence Dlay() {
-    co_await lw::wait(2.0);
-    statusText->text = "ready";
-  }
-};
 
 lw::UiRect& rect(lw::GameObject& o, glm::vec2 pos, glm::vec2 size) {
   auto& r = o.add<lw::UiRect>();

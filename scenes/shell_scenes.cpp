@@ -18,6 +18,7 @@
 #include "shell/loading_dp.hpp"
 #include "shell/main_manu_dp.hpp"
 #include "shell/modeselection_dp.hpp"
+#include "shell/placeholder_screen.hpp"
 #include "shell/profile.hpp"
 #include "shell/splash_dp.hpp"
 #include "shell/splashtwo.hpp"
@@ -48,18 +49,6 @@ void animateTrafficLight(lw::GameObject& light) {
   for (const char* p : {"light_red", "light_yellow", "light_green", "light_yellow"})
     for (int i = 0; i < 4; ++i) gif.animatedImages.emplace_back(p);
 }
-
-// Back to the mode selection, for courses that are not built yet.
-class PlaceholderScreen : public lw::Behaviour {
-  LW_BEHAVIOUR(PlaceholderScreen)
- public:
-  void start() override { runtime().time().timeScale = 1.f; }
-
- protected:
-  void declareActions(lw::ActionTable& t) override {
-    t.add("Back", [this] { runtime().loadScene("Modeselection"); });
-  }
-};
 
 // ---- Garage showroom ----
 
@@ -180,10 +169,7 @@ void buildProfile(lw::Scene& s) {
   p.Save1 = &ui.require("Save1");
   p.Save2 = &ui.require("Save2");
   p.Fil_Dot = listOf(ui, "Fil_Dot", kPictures);
-  for (int i = 0; i < kPictures; ++i) ::bind(s, fmt::format("Pick[{}]", i), p, "Get_profile", i);
-  ::bind(s, "Save1", p, "Save");
-  ::bind(s, "Save2", p, "Save");
-  ::bind(s, "Save2", p, "Save_Load");
+  ui.connect({{"", &p}});
 }
 
 void buildSplash(lw::Scene& s) {
@@ -217,25 +203,7 @@ void buildMainManu(lw::Scene& s) {
   m.Settingpnl->add<Main_Ads>();
   m.Exitpnl->add<Main_Ads>();
 
-  const struct {
-    const char* object;
-    const char* action;
-  } buttons[] = {{"PlayButton", "Play"},
-                 {"EditButton", "Edit"},
-                 {"SettingsButton", "Setting"},
-                 {"SettingsBack", "Back"},
-                 {"ExitButton", "Exit"},
-                 {"ExitNo", "No"},
-                 {"ExitYes", "yes"},
-                 {"SteeringButton", "steeering"},
-                 {"ButtonsButton", "Bouttons"},
-                 {"TiltButton", "Titlt"},
-                 {"PrivacyButton", "PPolicy"},
-                 {"RateButton", "Rateus"},
-                 {"MoreGamesButton", "Moregame"},
-                 {"SisterGameButton", "ADs"},
-                 {"Volime_Slider", "Change_Volme"}};
-  for (const auto& b : buttons) ::bind(s, b.object, m, b.action);
+  ui.connect({{"", &m}});
 }
 
 void buildGarage(lw::Scene& s) {
@@ -256,15 +224,7 @@ void buildGarage(lw::Scene& s) {
   g.btnsound = &clickSound(s);
   g.Profile_Pic = listOf(ui, "Profile_Pic", kPictures);
 
-  const struct {
-    const char* object;
-    std::vector<const char*> actions;
-  } buttons[] = {{"LeftArrow", {"BtnSound", "Left"}},  {"RightArrow", {"BtnSound", "Right"}},
-                 {"buyButton", {"BtnSound", "Buy"}},   {"selectButton", {"BtnSound", "ads", "SelectVehicle"}},
-                 {"BackButton", {"BtnSound", "Back"}}, {"Panel[0]/Ok", {"BtnSound", "Ok"}},
-                 {"Panel[1]/Ok", {"BtnSound", "Ok"}}};
-  for (const auto& b : buttons)
-    for (const char* action : b.actions) ::bind(s, b.object, g, action);
+  ui.connect({{"", &g}});
 }
 
 void buildModeselection(lw::Scene& s) {
@@ -280,20 +240,7 @@ void buildModeselection(lw::Scene& s) {
   m.Loading = &ui.require("Loading");
   animateTrafficLight(ui.require("Loading/LoadingLight"));
 
-  const struct {
-    const char* object;
-    const char* action;
-  } cards[] = {{"DrivingCard", "Parking"},
-               {"ParkingCard", "Parking_Crativ"},
-               {"ProCard", "Pro_Driving"},
-               {"Parking2Card", "nd_gamePlay"}};
-  for (const auto& c : cards) {
-    ::bind(s, c.object, m, "BtnSound");
-    ::bind(s, c.object, m, "ads");
-    ::bind(s, c.object, m, c.action);
-  }
-  ::bind(s, "BackButton", m, "BtnSound");
-  ::bind(s, "BackButton", m, "Back");
+  ui.connect({{"", &m}});
 }
 
 lw::SceneBuilder loadingScene(std::string target) {
@@ -314,6 +261,6 @@ lw::SceneBuilder placeholderScene(std::string title) {
     ui.load("placeholder", nullptr, {{"title", title}});
     auto& p = s.create("PlaceholderManager").add<PlaceholderScreen>();
     s.setManager(&p);
-    ::bind(s, "PlaceholderBack", p, "Back");
+    ui.connect({{"", &p}});
   };
 }

@@ -28,6 +28,13 @@
 //   "button"    true or { "interactable": bool }
 //   "slider"    true or { "min", "max", "value", "interactable" }
 //   "input"     { "placeholder", "limit", "text" }
+//   "on"        what the node's button (or slider, on a change) calls, in
+//               order: a list of operation names on the default target, or of
+//               { "call": NAME, "arg": text or whole number, "target": T }.
+//               T is a name connect() is given ("" or absent: the default).
+//               A text arg given to an operation that takes a whole number
+//               is read as one, so "arg": "{i}" in a repeat passes i.
+//               Bound by connect(), once the behaviours exist.
 //   "children"  [ node, ... ]
 //   "repeat"    { "count": N, "step": [dx, dy] }: N copies, copy i moved by
 //               i * step, with "{i}" replaced by i
@@ -35,11 +42,14 @@
 // nodes of assets/screens/SCREEN.json built in its place, "{k}" replaced.
 //
 // Anything wrong stops with lw::ContentError naming the file, the place in it
-// (a JSON pointer such as /nodes/2/children/0/rect/size) and the problem.
+// (a JSON pointer such as /nodes/2/children/0/rect/size) and the problem;
+// "on" calls that name an unknown target or operation, or an argument the
+// operation does not take, stop connect() the same way.
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/actions.hpp"
 #include "engine/object.hpp"
@@ -52,6 +62,19 @@ class Scene;
 class UiLayout {
  public:
   using Vars = std::map<std::string, std::string>;
+  // The behaviours "on" calls go to by target name; "" is the default.
+  using Targets = std::map<std::string, lw::Behaviour*>;
+
+  // A call an "on" key asks for, waiting for connect().
+  struct Call {
+    lw::GameObject* control;
+    std::string file;
+    std::string path;  // of the entry in "on"
+    bool spelledOut;   // an object rather than a bare name
+    std::string target;
+    std::string operation;
+    lw::ActionArg arg;
+  };
 
   // Creates the canvas object (a root named `canvasName`).
   explicit UiLayout(lw::Scene& scene, const std::string& canvasName = "Canvas");
@@ -63,6 +86,10 @@ class UiLayout {
   void build(const std::string& json, const std::string& fileName, lw::GameObject* parent = nullptr,
              const Vars& vars = {});
   void setScreenDir(std::filesystem::path dir) { screenDir_ = std::move(dir); }
+
+  // Binds the "on" calls of everything built so far, each to the behaviour
+  // its target names.
+  void connect(const Targets& targets);
 
   lw::GameObject& canvas() const { return *canvas_; }
   // An object below the canvas by name, or by path "A/B" (B anywhere below
@@ -78,6 +105,7 @@ class UiLayout {
   lw::GameObject* canvas_;
   std::filesystem::path screenDir_;
   std::string files_;  // the files loaded, for errors
+  std::vector<Call> calls_;
 };
 
 // Appends a binding of `action` on `component` to the button (or, for a
