@@ -24,14 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Content lives next to the build tree's source, or where LANEWISE_ASSETS says.
+// Content: LANEWISE_ASSETS when set, else the installed copy beside the
+// executable (bin/../share/lanewise), else the source tree it was built from.
 fs::path findAssets(const char* argv0) {
   if (const char* env = std::getenv("LANEWISE_ASSETS"); env && *env) return env;
   std::error_code ec;
-  const fs::path exe = fs::canonical(fs::path("/proc/self/exe"), ec);
-  for (fs::path dir = ec ? fs::path(argv0).parent_path() : exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::exists(dir / "assets" / "vehicles.json")) return dir / "assets";
-    if (dir == dir.root_path()) break;
+  fs::path exe = fs::canonical(fs::path("/proc/self/exe"), ec);
+  if (ec) exe = fs::absolute(fs::path(argv0), ec);
+  if (!ec) {
+    const fs::path installed = (exe.parent_path() / LANEWISE_INSTALLED_ASSETS).lexically_normal();
+    if (fs::is_regular_file(installed / "vehicles.json", ec)) return installed;
   }
   return LANEWISE_ASSET_DIR;
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "engine/behaviour.hpp"
 #include "engine/runtime.hpp"
@@ -12,6 +13,14 @@
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
+
+// "w12" and the like. Built by appending: GCC 12 at -O3 warns falsely
+// (-Wrestrict) on a short literal + std::to_string inlined into a lambda.
+std::string numbered(const char* prefix, int i) {
+  std::string name(prefix);
+  name += std::to_string(i);
+  return name;
+}
 
 class Waiter : public lw::Behaviour {
   LW_BEHAVIOUR(Waiter)
@@ -30,7 +39,7 @@ void BM_SequencesPerFrame(benchmark::State& state) {
   lw::Runtime rt;
   std::vector<Waiter*> waiters;
   rt.scenes().add("B", 0, [&](lw::Scene& s) {
-    for (int i = 0; i < 100; ++i) waiters.push_back(&s.create("w" + std::to_string(i)).add<Waiter>());
+    for (int i = 0; i < 100; ++i) waiters.push_back(&s.create(numbered("w", i)).add<Waiter>());
   });
   rt.startScene("B");
   for (Waiter* w : waiters)
@@ -45,7 +54,7 @@ void BM_TweensPerFrame(benchmark::State& state) {
   lw::Runtime rt;
   std::vector<lw::GameObject*> objects;
   rt.scenes().add("B", 0, [&](lw::Scene& s) {
-    for (int i = 0; i < 1000; ++i) objects.push_back(&s.create("t" + std::to_string(i)));
+    for (int i = 0; i < 1000; ++i) objects.push_back(&s.create(numbered("t", i)));
   });
   rt.startScene("B");
   auto& tweens = rt.scene()->system<lw::Tweens>();

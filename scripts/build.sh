@@ -8,5 +8,5 @@ case "$kind" in
   asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DLANEWISE_SANITIZE=ON) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}" >/dev/null
+cmake -S "$root" -B "$root/build/$kind" -G Ninja -DLANEWISE_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$root/build/$kind" --parallel "$(nproc)"
