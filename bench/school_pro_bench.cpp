@@ -17,7 +17,7 @@
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
-#include "scenes/school_pro_scene.hpp"
+#include "scenes/school_pro/school_pro_scene.hpp"
 
 namespace fs = std::filesystem;
 

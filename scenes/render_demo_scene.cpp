@@ -16,6 +16,7 @@
 #include "engine/runtime.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
+#include "kit/walker.hpp"
 
 namespace {
 
@@ -26,31 +27,6 @@ constexpr float kKerb = 0.25f;
 constexpr float kKerbHeight = 0.15f;
 // Distance from the crossing's centre to where the arms start.
 constexpr float kArmStart = kRoadWidth * 0.5f + kKerb + kSidewalk;
-
-// Walks to and fro along X between two points.
-class DemoWalker : public lw::Behaviour {
-  LW_BEHAVIOUR(DemoWalker)
- public:
-  float from = -4.f, to = 4.f, speed = 1.3f;
-
-  void start() override {
-    if (auto* a = gameObject().get<lw::Animator>()) a->setBool("walk", true);
-    face();
-  }
-  void update() override {
-    glm::vec3 p = gameObject().localPosition();
-    p.x += dir_ * speed * time().deltaTime();
-    if ((dir_ > 0.f && p.x >= to) || (dir_ < 0.f && p.x <= from)) {
-      dir_ = -dir_;
-      face();
-    }
-    gameObject().setLocalPosition(p);
-  }
-
- private:
-  void face() { gameObject().setLocalEuler({0.f, dir_ > 0.f ? 90.f : -90.f, 0.f}); }
-  float dir_ = 1.f;
-};
 
 // Flat ground-level geometry: static, and casting no shadow (nothing lies
 // under it), which spares the shadow pass the biggest triangles.
@@ -293,11 +269,16 @@ void buildRenderDemo(lw::Scene& s) {
   // People: one crossing on the zebra, one standing by the lamp.
   auto& walker = s.create("Walker");
   walker.setLocalPosition({-3.f, kRoadY, kArmStart + 2.f});
+  walker.setLocalEuler({0.f, 90.f, 0.f});
   walker.add<lw::Figure>();
-  walker.add<lw::Animator>();
-  auto& w = walker.add<DemoWalker>();
-  w.from = -3.6f;
-  w.to = 3.6f;
+  walker.add<lw::Animator>().applyRootMotion = true;
+  // To and fro between x = -3.6 and 3.6.
+  auto& w = walker.add<Walker>();
+  w.speed = 1.3f;
+  w.distance = 7.2f;
+  w.startAlong = 0.6f;
+  w.toAndFro = true;
+  w.walkOnStart = true;
   auto& stander = s.create("Bystander");
   stander.setLocalPosition({walk - 0.4f, kRoadY + kKerbHeight, kArmStart + 3.f});
   stander.setLocalEuler({0.f, -120.f, 0.f});

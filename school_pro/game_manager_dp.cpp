@@ -1,5 +1,7 @@
 #include "school_pro/game_manager_dp.hpp"
 
+#include <fmt/format.h>
+
 #include <climits>
 
 #include "core/ad_flag.hpp"
@@ -24,8 +26,6 @@
 
 namespace {
 
-constexpr const char* kFollowedText = "Traffic Rule Followed:  +30 pkt";
-constexpr const char* kNotFollowedText = "Traffic Rule Not Followed:  -50 pkt";
 constexpr const char* kLeftTurnText = "Use left indicator to turn left.";
 constexpr const char* kTrafficLightsText = "When traffic lights green then you will go.";
 constexpr const char* kSpeedLimitText = "Do not go Above speed limit.";
@@ -71,7 +71,7 @@ void gameManagerDP::update() {
   const lw::VehicleController* vc = car->get<lw::VehicleController>();
   if (!vc) return;
   const float kmh = vc->speedKmh();
-  KMHBar->setFillAmount(kmh <= 0.f ? 0.f : kmh / 80.f);
+  KMHBar->setFillAmount(kmh <= 0.f ? 0.f : kmh / rules.speedDialTopKmh);
   RPMBar->setFillAmount(vc->rpm() / 8100.f);
 }
 
@@ -201,7 +201,7 @@ lw::Sequence gameManagerDP::finishLevelSeq(lw::GameObject* other) {
   finishing_ = true;
   lw::GameObject& finish = need(other, "finish");
 
-  const std::int64_t earned = std::int64_t{kBasePay} + rulesFollowedCount - fineCount;
+  const std::int64_t earned = std::int64_t{rules.basePay} + rulesFollowedCount - fineCount;
   setText(rulesFollowed, "rulesFollowed", std::to_string(rulesFollowedCount));
   setText(fine, "fine", std::to_string(fineCount));
   setText(totalEarned, "totalEarned", std::to_string(earned));
@@ -344,8 +344,8 @@ void gameManagerDP::ruleFollowed() { startSequence(ruleFollowedSeq(), "ruleFollo
 void gameManagerDP::ruleNotFollowed() { startSequence(ruleNotFollowedSeq(), "ruleNotFollowed"); }
 
 lw::Sequence gameManagerDP::ruleFollowedSeq() {
-  setText(warningText, "warningText", kFollowedText);
-  rulesFollowedCount += kFollowedPoints;
+  setText(warningText, "warningText", fmt::format("Traffic Rule Followed:  +{} pkt", rules.followedPoints));
+  rulesFollowedCount += rules.followedPoints;
   lw::GameObject& w = need(warning, "warning");
   w.child(0).setActive(true);
   w.child(1).setActive(false);
@@ -357,8 +357,8 @@ lw::Sequence gameManagerDP::ruleFollowedSeq() {
 }
 
 lw::Sequence gameManagerDP::ruleNotFollowedSeq() {
-  setText(warningText, "warningText", kNotFollowedText);
-  fineCount += kFinePoints;
+  setText(warningText, "warningText", fmt::format("Traffic Rule Not Followed:  -{} pkt", rules.finePoints));
+  fineCount += rules.finePoints;
   lw::GameObject& w = need(warning, "warning");
   w.child(0).setActive(false);
   w.child(1).setActive(true);
@@ -420,7 +420,7 @@ lw::Sequence gameManagerDP::ind() {
 // ---- Stop sign ----
 
 void gameManagerDP::stopCheckStay(lw::GameObject* other) {
-  if (speed() > kStopKmh) return;
+  if (speed() > rules.stopKmh) return;
   if (!oneTime) {
     lw::GameObject& zone = need(other, "stop-sign zone");
     if (zone.childCount() < 1) {
@@ -480,7 +480,7 @@ lw::Sequence gameManagerDP::speedLimitInSeq() {
 void gameManagerDP::checkSpeed(lw::Behaviour* runner) { run(runner, checkSpeedSeq(), "checkSpeed"); }
 
 lw::Sequence gameManagerDP::checkSpeedSeq() {
-  if (speed() > kSpeedLimitKmh) {
+  if (speed() > rules.speedLimitKmh) {
     if (inFalsae) co_return;
     show(redWarnLoop, "redWarnLoop", true);
     inFalsae = true;
@@ -494,7 +494,7 @@ lw::Sequence gameManagerDP::checkSpeedSeq() {
     co_return;
   }
 
-  if (!(speed() > kSpeedLimitKmh && !inRuleNotFollowed)) co_return;
+  if (!(speed() > rules.speedLimitKmh && !inRuleNotFollowed)) co_return;
   show(redWarnLoop, "redWarnLoop", false);
   warningSent = true;
   co_await lw::wait(1.0);
@@ -535,7 +535,7 @@ lw::Sequence gameManagerDP::zebraCrossingInSeq(lw::GameObject* other) {
     anim->setBool("walk", true);
     follower->setEnabled(true);
   }
-  co_await lw::wait(kCrossingWait);
+  co_await lw::wait(rules.crossingWait);
 
   tweens().rotateEuler(model, {-90.f, 0.f, 0.f}, 1.f);
   if (pass == crossingPass_) crossingBool = true;
@@ -553,7 +553,7 @@ void gameManagerDP::zebraCrossingOut() {
 // ---- Speed bump ----
 
 void gameManagerDP::speedBump() {
-  if (speed() < kBumpKmh)
+  if (speed() < rules.bumpKmh)
     ruleFollowed();
   else
     ruleNotFollowed();

@@ -27,19 +27,26 @@ class VehicleController;
 class tweenAnimsDP;
 class rotateAround1;
 
+// The course's pay, fines and limits (the "rules" of assets/school_pro.json).
+struct SchoolProRules {
+  int basePay = 2000;           // paid for a finished level
+  int followedPoints = 30;      // added for each rule kept
+  int finePoints = 50;          // taken for each rule broken
+  float speedLimitKmh = 50.f;   // in speed-limit zones
+  float stopKmh = 2.f;          // standing, at a stop sign
+  float bumpKmh = 20.f;         // the most over a speed bump
+  float crossingWait = 20.f;    // seconds the walkers take at a zebra crossing
+  float speedDialTopKmh = 80.f;  // the speed needle's full scale
+};
+
 class gameManagerDP : public lw::Behaviour, public CarList {
   LW_BEHAVIOUR(gameManagerDP)
  public:
   static constexpr int kFarClipLevel = 10;
   static constexpr float kFarClipAtStart = 100.f;
   static constexpr float kFarClipLoaded = 80.f;
-  static constexpr int kBasePay = 2000;
-  static constexpr int kFollowedPoints = 30;
-  static constexpr int kFinePoints = 50;
-  static constexpr float kSpeedLimitKmh = 50.f;
-  static constexpr float kStopKmh = 2.f;
-  static constexpr float kBumpKmh = 20.f;
-  static constexpr float kCrossingWait = 20.f;
+
+  SchoolProRules rules;
 
   // Panels (UI objects).
   lw::GameObject* panelInfo = nullptr;

@@ -9,9 +9,9 @@
 #include "engine/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/waypoint_follower.hpp"
+#include "kit/walker.hpp"
 #include "school_pro/demo_car_play.hpp"
 #include "school_pro/demo_manager_dp.hpp"
-#include "school_pro/demo_props.hpp"
 #include "school_pro/game_manager_dp.hpp"
 #include "school_pro/tween_anims_dp.hpp"
 #include "test_support.hpp"
@@ -72,7 +72,7 @@ struct DemoStage : test::SceneFixture, ::testing::Test {
       for (int i = 0; i < 4; ++i) {
         auto& w = s.create("walker" + std::to_string(i), &people);
         w.add<lw::Animator>();
-        w.add<rootMotionWalk>().distance = 6.f;
+        w.add<Walker>().distance = 6.f;
       }
       play->crossingObjects = &people;
       auto& bus = s.create("bus");
@@ -225,6 +225,30 @@ TEST_F(DemoStage, WalkersWalkTheirDistanceThenStand) {
   seconds(10.0);
   EXPECT_NEAR(w.position().x, 6.f, 1e-4f);
   EXPECT_FALSE(anim.getBool("walk"));
+}
+
+// A walker going to and fro turns at either end of its leg and keeps going.
+TEST_F(DemoStage, AWalkerGoingToAndFroTurnsAtTheEndsOfItsLeg) {
+  auto& w = scene->create("stroller");
+  w.setRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
+  w.add<lw::Animator>().applyRootMotion = true;
+  auto& walk = w.add<Walker>();
+  walk.speed = 1.f;
+  walk.distance = 4.f;
+  walk.startAlong = 1.f;
+  walk.toAndFro = true;
+  walk.walkOnStart = true;
+  struct Case {
+    double at;  // seconds since it set off
+    float x;
+  } cases[] = {{1.0, 1.f}, {3.0, 3.f}, {4.0, 2.f}, {7.0, -1.f}, {9.0, 1.f}};
+  double t = 0.0;
+  for (const Case& c : cases) {
+    seconds(c.at - t);
+    t = c.at;
+    EXPECT_NEAR(w.position().x, c.x, 0.05f) << c.at;
+  }
+  EXPECT_TRUE(w.require<lw::Animator>().getBool("walk"));
 }
 
 }  // namespace

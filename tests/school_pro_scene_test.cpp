@@ -36,8 +36,9 @@
 #include "school_pro/level_page_progress.hpp"
 #include "school_pro/level_select.hpp"
 #include "school_pro/tween_anims_dp.hpp"
-#include "scenes/school_pro_scene.hpp"
+#include "scenes/school_pro/school_pro_scene.hpp"
 #include "test_support.hpp"
+#include "tests/grid_town.hpp"
 
 namespace {
 
@@ -53,25 +54,7 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 // The town's road grid as the course sees it: roads every 60 m out to 150.
-TownLayout gridTown() {
-  TownLayout t;
-  const float lines[] = {-120.f, -60.f, 0.f, 60.f, 120.f};
-  for (float x : lines) {
-    TownRoad r{"ns", {{x, 0.f, -150.f}}, 8.f};
-    for (float z : lines) r.centreline.push_back({x, 0.f, z});
-    r.centreline.push_back({x, 0.f, 150.f});
-    t.roads.push_back(r);
-  }
-  for (float z : lines) {
-    TownRoad r{"ew", {{-150.f, 0.f, z}}, 8.f};
-    for (float x : lines) r.centreline.push_back({x, 0.f, z});
-    r.centreline.push_back({150.f, 0.f, z});
-    t.roads.push_back(r);
-  }
-  for (float z : lines)
-    for (float x : lines) t.junctions.push_back({x, 0.f, z});
-  return t;
-}
+TownLayout gridTown() { return test::gridTown({-120.f, -60.f, 0.f, 60.f, 120.f}, 150.f); }
 
 const std::vector<std::string> kRouterTags = {"rightTurn", "leftTurn",   "stopSign",   "trafficLights", "speedLimit",
                                               "zebraCrossing", "uTurn", "speedBump", "schoolWait", "roadBloker",
@@ -202,6 +185,12 @@ TEST(SchoolProSceneData, BadDataNamesTheFilePlaceAndFault) {
        "must start before its lesson"},
       {"demo off the roads", [](json& d) { d["levels"][8]["demo"]["route"][1] = {60, 170}; }, "/levels/8/demo/route/1",
        "not along one road"},
+      {"no rules", [](json& d) { d.erase("rules"); }, "/rules", "missing"},
+      {"a limit no sign shows", [](json& d) { d["rules"]["speedLimitKmh"] = 33; }, "/rules/speedLimitKmh",
+       "expected a multiple of 5 km/h"},
+      {"the dial stops short of the limit", [](json& d) { d["rules"]["speedDialTopKmh"] = 40; }, "/rules/speedDialTopKmh",
+       "past the speed limit"},
+      {"a negative fine", [](json& d) { d["rules"]["finePoints"] = -5; }, "/rules/finePoints", "expected a whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -310,6 +299,50 @@ TEST_F(SchoolProSceneCourse, EveryFieldOfTheManagerIsSet) {
     ASSERT_NE(c->get<gamePlayDP>(), nullptr);
     EXPECT_EQ(c->get<gamePlayDP>()->manager, mgr);
     EXPECT_EQ(c->tag(), "Player");
+  }
+}
+
+// The rules come from the course file: the manager keeps them, and the
+// texts and signs that show them are made from them.
+TEST_F(SchoolProSceneCourse, PayFinesAndLimitsAreTheCourseFiles) {
+  struct Case {
+    json rules;
+    const char* followedText;
+    const char* limitText;
+    const char* limitSign;
+  } cases[] = {
+      {nullptr, "Traffic Rule Followed:  +30 pkt", "allowed on this road: 50 km/h here.", "sign_speed50"},
+      {{{"basePay", 1500}, {"followedPoints", 45}, {"finePoints", 70}, {"speedLimitKmh", 30}, {"stopKmh", 3},
+        {"bumpKmh", 15}, {"crossingWaitSeconds", 12}, {"speedDialTopKmh", 120}},
+       "Traffic Rule Followed:  +45 pkt", "allowed on this road: 30 km/h here.", "sign_speed30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limitSign);
+    resetStatics();
+    test::TempDir assets;
+    std::filesystem::copy(LANEWISE_ASSET_DIR, assets.path, std::filesystem::copy_options::recursive);
+    json course = json::parse(slurp(assets.path / "school_pro.json"));
+    if (!c.rules.is_null()) course["rules"] = c.rules;
+    std::ofstream(assets.path / "school_pro.json") << course.dump();
+    lw::setAssetDir(assets.path);
+    start();
+    const SchoolProRules& r = mgr->rules;
+    const json want = c.rules.is_null() ? json::parse(slurp(kFile))["rules"] : c.rules;
+    EXPECT_EQ(r.basePay, want["basePay"].get<int>());
+    EXPECT_EQ(r.followedPoints, want["followedPoints"].get<int>());
+    EXPECT_EQ(r.finePoints, want["finePoints"].get<int>());
+    EXPECT_FLOAT_EQ(r.speedLimitKmh, want["speedLimitKmh"].get<float>());
+    EXPECT_FLOAT_EQ(r.stopKmh, want["stopKmh"].get<float>());
+    EXPECT_FLOAT_EQ(r.bumpKmh, want["bumpKmh"].get<float>());
+    EXPECT_FLOAT_EQ(r.crossingWait, want["crossingWaitSeconds"].get<float>());
+    EXPECT_FLOAT_EQ(r.speedDialTopKmh, want["speedDialTopKmh"].get<float>());
+    const std::string panel = obj("tutorialPanel/speedLimitSignPanel.text").require<lw::UiText>().text;
+    EXPECT_NE(panel.find(c.limitText), std::string::npos) << panel;
+    EXPECT_EQ(obj("speedBoard").require<lw::UiImage>().picture, c.limitSign);
+    // Standing still over a bump keeps the rule.
+    mgr->speedBump();
+    frames(1);
+    EXPECT_EQ(mgr->warningText->text, c.followedText);
   }
 }
 

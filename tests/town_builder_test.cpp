@@ -19,7 +19,7 @@
 #include "engine/render/renderable.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
-#include "scenes/town_builder.hpp"
+#include "scenes/kit/town.hpp"
 #include "tests/test_support.hpp"
 
 namespace {
@@ -324,7 +324,7 @@ TEST(TownFile, BadFilesAreRefusedNamingThePlace) {
        "beyond the road before it"},
       {"two roads of one name", [](json& t) { t["roads"]["eastWest"][4]["name"] = "High Street"; }, "/roads",
        "High Street"},
-      {"ground too small", [](json& t) { t["ground"]["size"] = 300; }, "/ground/size", "between"},
+      {"ground too small", [](json& t) { t["ground"]["size"] = 300; }, "/ground/size", "expected a number from 400 to 4000"},
       {"block outside the grid", [](json& t) { t["blocks"][3]["cell"] = {4, 0}; }, "/blocks/3/cell", "outside the grid"},
       {"block before the grid", [](json& t) { t["blocks"][0]["cell"] = {0, -1}; }, "/blocks/0/cell", "outside the grid"},
       {"cell not a pair", [](json& t) { t["blocks"][0]["cell"] = "A1"; }, "/blocks/0/cell", "[column, row]"},

@@ -11,7 +11,7 @@
 
 #include <imgui/imgui.h>
 
-#include "engine/render/pictures.hpp"
+#include "engine/render/imgui_pictures.hpp"
 #include "test_support.hpp"
 
 namespace {

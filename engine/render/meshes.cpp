@@ -4,11 +4,12 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/math.hpp"
+
 namespace lw::mesh {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 const glm::vec3 kUp{0.f, 1.f, 0.f};
 
 std::uint32_t vertex(MeshData& m, glm::vec3 p, glm::vec3 n, glm::vec3 c) {

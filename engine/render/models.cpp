@@ -4,13 +4,13 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/math.hpp"
 #include "engine/render/meshes.hpp"
 
 namespace lw {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 glm::mat4 at(glm::vec3 p) { return glm::translate(glm::mat4(1.f), p); }
 glm::mat4 scaled(const glm::mat4& m, glm::vec3 s) { return glm::scale(m, s); }

@@ -1,432 +1,38 @@
 #include "engine/render/pictures.hpp"
 
 #include <algorithm>
-#include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <string_view>
+
+#include "engine/math.hpp"
+#include "engine/render/sign_art.hpp"
 
 namespace lw {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using pen::rad;
 
-float rad(float deg) { return deg * kPi / 180.f; }
-
-ImU32 rgba(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
-
-constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
-constexpr ImU32 kInk = IM_COL32(28, 28, 32, 255);
-constexpr ImU32 kSignRed = IM_COL32(206, 32, 41, 255);
-constexpr ImU32 kSignBlue = IM_COL32(0, 88, 168, 255);
-constexpr ImU32 kGold = IM_COL32(255, 196, 40, 255);
-constexpr ImU32 kGoldDark = IM_COL32(226, 150, 18, 255);
-
-// Channel-wise product, as a tint.
-ImU32 multiply(ImU32 a, ImU32 b) {
-  ImU32 out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const ImU32 x = (a >> shift) & 0xFFu, y = (b >> shift) & 0xFFu;
-    out |= ((x * y + 127u) / 255u) << shift;
-  }
-  return out;
-}
-
-ImU32 withAlpha(ImU32 c, int alpha) {
-  return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(alpha) << IM_COL32_A_SHIFT);
-}
-
-ImVec2 operator+(ImVec2 a, ImVec2 b) { return {a.x + b.x, a.y + b.y}; }
-ImVec2 operator-(ImVec2 a, ImVec2 b) { return {a.x - b.x, a.y - b.y}; }
-ImVec2 operator*(ImVec2 a, float s) { return {a.x * s, a.y * s}; }
-float length(ImVec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-ImVec2 normalised(ImVec2 a) {
-  const float l = length(a);
-  return l > 0.f ? a * (1.f / l) : ImVec2(0.f, 0.f);
-}
-
-using Points = std::vector<ImVec2>;
-
-// Points of an arc in picture units. Angles in degrees, screen style: 0 is
-// +x, growing clockwise (y points down).
-Points arc(float cx, float cy, float r, float a0, float a1, int n = 0) {
-  if (n <= 0) n = std::max(8, static_cast<int>(std::fabs(a1 - a0) / 6.f));
-  Points out;
-  out.reserve(n + 1);
-  for (int i = 0; i <= n; ++i) {
-    const float a = rad(a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n));
-    out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return out;
-}
-
-Points ellipse(float cx, float cy, float rx, float ry, float rotDeg = 0.f, int n = 48) {
-  Points out;
-  const float c = std::cos(rad(rotDeg)), s = std::sin(rad(rotDeg));
-  for (int i = 0; i < n; ++i) {
-    const float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(n);
-    const float x = rx * std::cos(a), y = ry * std::sin(a);
-    out.push_back({cx + x * c - y * s, cy + x * s + y * c});
-  }
-  return out;
-}
-
-// A clock direction: 0 degrees is up, growing clockwise.
-ImVec2 clockDir(float deg) { return {std::sin(rad(deg)), -std::cos(rad(deg))}; }
-
-// The overlap of two discs (always convex).
-Points lens(ImVec2 c1, float r1, ImVec2 c2, float r2) {
-  Points pts;
-  constexpr int n = 120;
-  auto addInside = [&](ImVec2 c, float r, ImVec2 other, float rOther) {
-    for (int i = 0; i < n; ++i) {
-      const float a = 2.f * kPi * static_cast<float>(i) / n;
-      const ImVec2 p{c.x + r * std::cos(a), c.y + r * std::sin(a)};
-      if (length(p - other) <= rOther) pts.push_back(p);
-    }
-  };
-  addInside(c1, r1, c2, r2);
-  addInside(c2, r2, c1, r1);
-  if (pts.size() < 3) return {};
-  ImVec2 mid{0.f, 0.f};
-  for (ImVec2 p : pts) mid = mid + p;
-  mid = mid * (1.f / static_cast<float>(pts.size()));
-  std::sort(pts.begin(), pts.end(), [&](ImVec2 a, ImVec2 b) {
-    return std::atan2(a.y - mid.y, a.x - mid.x) < std::atan2(b.y - mid.y, b.x - mid.x);
-  });
-  return pts;
-}
-
-// A convex polygon with its corners rounded by `r`.
-Points rounded(const Points& poly, float r) {
-  Points out;
-  const std::size_t n = poly.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const ImVec2 v = poly[i];
-    const ImVec2 u1 = normalised(poly[(i + n - 1) % n] - v);
-    const ImVec2 u2 = normalised(poly[(i + 1) % n] - v);
-    const float cosT = std::clamp(u1.x * u2.x + u1.y * u2.y, -1.f, 1.f);
-    const float half = std::acos(cosT) * 0.5f;
-    if (half < 1e-3f) {
-      out.push_back(v);
-      continue;
-    }
-    const float d = r / std::tan(half);
-    const ImVec2 bis = normalised(u1 + u2);
-    const ImVec2 centre = v + bis * (r / std::sin(half));
-    const ImVec2 t1 = v + u1 * d, t2 = v + u2 * d;
-    float a1 = std::atan2(t1.y - centre.y, t1.x - centre.x);
-    float a2 = std::atan2(t2.y - centre.y, t2.x - centre.x);
-    while (a2 - a1 > kPi) a2 -= 2.f * kPi;
-    while (a1 - a2 > kPi) a2 += 2.f * kPi;
-    constexpr int steps = 8;
-    for (int k = 0; k <= steps; ++k) {
-      const float a = a1 + (a2 - a1) * static_cast<float>(k) / steps;
-      out.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
-    }
-  }
-  return out;
-}
-
-Points scaled(Points pts, ImVec2 about, float s) {
-  for (ImVec2& p : pts) p = about + (p - about) * s;
-  return pts;
-}
-
-Points regular(float cx, float cy, float r, int sides, float startDeg) {
-  Points out;
-  for (int i = 0; i < sides; ++i) {
-    const float a = rad(startDeg + 360.f * static_cast<float>(i) / static_cast<float>(sides));
-    out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return out;
-}
-
-Points starPoints(float cx, float cy, float outer, float inner) {
-  Points out;
-  for (int i = 0; i < 10; ++i) {
-    const float r = (i % 2 == 0) ? outer : inner;
-    const float a = rad(-90.f + 36.f * static_cast<float>(i));
-    out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return out;
-}
-
-std::vector<ImFont*> gRegular;
-std::vector<ImFont*> gBold;
-
-ImFont* fontFor(float px, bool bold) {
-  const auto& list = bold ? gBold : gRegular;
-  if (list.empty()) return ImGui::GetFont();
-  for (ImFont* f : list)
-    if (f->FontSize >= px) return f;
-  return list.back();
-}
-
-// Draws in picture units: the box is `width` x 1, y down, `scale` pixels per
-// unit. With `mirror` x runs right to left.
-struct Pen {
-  ImDrawList* dl;
-  ImVec2 origin;
-  float scale;
-  float width;
-  ImU32 tint;
-  bool mirror = false;
-
-  ImVec2 at(float x, float y) const { return {origin.x + (mirror ? width - x : x) * scale, origin.y + y * scale}; }
-  ImVec2 at(ImVec2 p) const { return at(p.x, p.y); }
-  float px(float units) const { return units * scale; }
-  ImU32 col(ImU32 c) const { return multiply(c, tint); }
-
-  Points screen(const Points& pts) const {
-    Points out;
-    out.reserve(pts.size());
-    for (ImVec2 p : pts) out.push_back(at(p));
-    return out;
-  }
-
-  void disc(float x, float y, float r, ImU32 c) const { dl->AddCircleFilled(at(x, y), px(r), col(c), 0); }
-  void ring(float x, float y, float r, ImU32 c, float thick) const {
-    dl->AddCircle(at(x, y), px(r), col(c), 0, px(thick));
-  }
-  void box(float x0, float y0, float x1, float y1, ImU32 c, float round = 0.f) const {
-    const ImVec2 a = at(x0, y0), b = at(x1, y1);
-    dl->AddRectFilled({std::min(a.x, b.x), a.y}, {std::max(a.x, b.x), b.y}, col(c), px(round));
-  }
-  void frame(float x0, float y0, float x1, float y1, ImU32 c, float round, float thick) const {
-    const ImVec2 a = at(x0, y0), b = at(x1, y1);
-    dl->AddRect({std::min(a.x, b.x), a.y}, {std::max(a.x, b.x), b.y}, col(c), px(round), 0, px(thick));
-  }
-  // A convex polygon, either winding.
-  void fill(const Points& pts, ImU32 c) const {
-    Points s = screen(pts);
-    float area = 0.f;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const ImVec2 a = s[i], b = s[(i + 1) % s.size()];
-      area += a.x * b.y - b.x * a.y;
-    }
-    if (area < 0.f) std::reverse(s.begin(), s.end());
-    dl->AddConvexPolyFilled(s.data(), static_cast<int>(s.size()), col(c));
-  }
-  // A polygon every point of which is visible from `centre`.
-  void fan(const Points& pts, ImVec2 centre, ImU32 c) const {
-    const Points s = screen(pts);
-    const int n = static_cast<int>(s.size());
-    const ImU32 cc = col(c);
-    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
-    dl->PrimReserve(n * 3, n + 1);
-    const unsigned base = dl->_VtxCurrentIdx;
-    dl->PrimWriteVtx(at(centre), uv, cc);
-    for (ImVec2 p : s) dl->PrimWriteVtx(p, uv, cc);
-    for (int i = 0; i < n; ++i) {
-      dl->PrimWriteIdx(static_cast<ImDrawIdx>(base));
-      dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + static_cast<unsigned>(i)));
-      dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + static_cast<unsigned>((i + 1) % n)));
-    }
-    dl->AddPolyline(s.data(), n, cc, ImDrawFlags_Closed, 1.f);
-  }
-  // The strip between two loops with the same number of points.
-  void band(const Points& outer, const Points& inner, ImU32 c) const {
-    const Points so = screen(outer), si = screen(inner);
-    const int n = static_cast<int>(so.size());
-    const ImU32 cc = col(c);
-    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
-    dl->PrimReserve(n * 6, n * 2);
-    const unsigned base = dl->_VtxCurrentIdx;
-    for (ImVec2 p : so) dl->PrimWriteVtx(p, uv, cc);
-    for (ImVec2 p : si) dl->PrimWriteVtx(p, uv, cc);
-    for (int i = 0; i < n; ++i) {
-      const unsigned a = base + static_cast<unsigned>(i), b = base + static_cast<unsigned>((i + 1) % n);
-      const unsigned ia = a + static_cast<unsigned>(n), ib = b + static_cast<unsigned>(n);
-      for (unsigned idx : {a, b, ib, a, ib, ia}) dl->PrimWriteIdx(static_cast<ImDrawIdx>(idx));
-    }
-    dl->AddPolyline(so.data(), n, cc, ImDrawFlags_Closed, 1.f);
-    dl->AddPolyline(si.data(), n, cc, ImDrawFlags_Closed, 1.f);
-  }
-  void stroke(const Points& pts, ImU32 c, float thick, bool closed = false, bool roundJoins = true) const {
-    // Repeated points would give the joins no direction.
-    Points s;
-    for (ImVec2 q : screen(pts))
-      if (s.empty() || length(q - s.back()) > 0.01f) s.push_back(q);
-    dl->AddPolyline(s.data(), static_cast<int>(s.size()), col(c), closed ? ImDrawFlags_Closed : 0, px(thick));
-    if (!roundJoins) return;
-    // Round caps and joins.
-    for (std::size_t i = 0; i < s.size(); ++i)
-      if (i == 0 || i + 1 == s.size() || s.size() < 12) dl->AddCircleFilled(s[i], px(thick) * 0.5f, col(c), 0);
-  }
-  void line(float x0, float y0, float x1, float y1, ImU32 c, float thick, bool roundCaps = true) const {
-    stroke({{x0, y0}, {x1, y1}}, c, thick, false, roundCaps);
-  }
-  // Text centred on (x, y), `size` units tall.
-  void text(float x, float y, float size, ImU32 c, std::string_view s, bool bold = true) const {
-    const float sizePx = px(size);
-    ImFont* f = fontFor(sizePx, bold);
-    if (!f) return;
-    const char* b = s.data();
-    const char* e = s.data() + s.size();
-    const ImVec2 ext = f->CalcTextSizeA(sizePx, FLT_MAX, 0.f, b, e);
-    const ImVec2 c0 = at(x, y);
-    dl->AddText(f, sizePx, {c0.x - ext.x * 0.5f, c0.y - ext.y * 0.5f + sizePx * 0.03f}, col(c), b, e);
-  }
-};
+constexpr PenColour kWhite = rgba(255, 255, 255);
+constexpr PenColour kGold = rgba(255, 196, 40);
+constexpr PenColour kGoldDark = rgba(226, 150, 18);
 
 // Draws the picture twice: a soft shadow below, then itself.
 template <class F>
 void withShadow(const Pen& pen, F&& draw) {
-  Pen shadow = pen;
-  shadow.origin = pen.origin + ImVec2(pen.px(0.012f), pen.px(0.028f));
-  shadow.tint = multiply(pen.tint, rgba(0, 0, 0, 80));
-  draw(shadow);
+  draw(pen.shifted({0.012f, 0.028f}).tinted(rgba(0, 0, 0, 80)));
   draw(pen);
-}
-
-// ---- Signs ----
-
-void redRingSign(const Pen& p) {
-  p.disc(0.5f, 0.5f, 0.5f, kWhite);
-  p.ring(0.5f, 0.5f, 0.447f, kSignRed, 0.106f);
-  p.ring(0.5f, 0.5f, 0.497f, rgba(150, 150, 150, 160), 0.006f);
-}
-
-void blueDisc(const Pen& p) {
-  p.disc(0.5f, 0.5f, 0.5f, kSignBlue);
-  p.ring(0.5f, 0.5f, 0.465f, kWhite, 0.022f);
-}
-
-void warningTriangle(const Pen& p) {
-  const Points outer = rounded({{0.5f, 0.05f}, {0.98f, 0.9f}, {0.02f, 0.9f}}, 0.07f);
-  p.fill(outer, kSignRed);
-  p.fill(scaled(outer, {0.5f, 0.62f}, 0.7f), kWhite);
-}
-
-void signStop(const Pen& p) {
-  p.fill(regular(0.5f, 0.5f, 0.5f, 8, 22.5f), kWhite);
-  p.fill(regular(0.5f, 0.5f, 0.455f, 8, 22.5f), kSignRed);
-  p.stroke(regular(0.5f, 0.5f, 0.43f, 8, 22.5f), rgba(255, 255, 255, 120), 0.008f, true, false);
-  p.text(0.5f, 0.5f, 0.3f, kWhite, "STOP");
-}
-
-void signSpeed50(const Pen& p) {
-  redRingSign(p);
-  p.text(0.5f, 0.5f, 0.42f, kInk, "50");
-}
-
-void turnArrow(const Pen& p, ImU32 c) {
-  Points path{{0.6f, 0.82f}, {0.6f, 0.56f}};
-  const Points curve = arc(0.44f, 0.56f, 0.16f, 0.f, -90.f, 12);
-  path.insert(path.end(), curve.begin(), curve.end());
-  path.push_back({0.38f, 0.4f});
-  p.stroke(path, c, 0.11f, false, false);
-  p.disc(0.6f, 0.82f, 0.055f, c);
-  p.fill({{0.18f, 0.4f}, {0.4f, 0.22f}, {0.4f, 0.58f}}, c);
-}
-
-void signTurnLeft(const Pen& p) {
-  blueDisc(p);
-  turnArrow(p, kWhite);
-}
-
-void signTurnRight(const Pen& p) {
-  blueDisc(p);
-  Pen m = p;
-  m.mirror = !p.mirror;
-  turnArrow(m, kWhite);
-}
-
-void uTurnArrow(const Pen& p, ImU32 c, float thick) {
-  Points path{{0.64f, 0.8f}, {0.64f, 0.45f}};
-  const Points top = arc(0.5f, 0.45f, 0.14f, 0.f, -180.f, 18);
-  path.insert(path.end(), top.begin(), top.end());
-  path.push_back({0.36f, 0.56f});
-  p.stroke(path, c, thick, false, false);
-  p.disc(0.64f, 0.8f, thick * 0.5f, c);
-  p.fill({{0.36f, 0.78f}, {0.22f, 0.56f}, {0.5f, 0.56f}}, c);
-}
-
-void signUturn(const Pen& p) {
-  blueDisc(p);
-  uTurnArrow(p, kWhite, 0.1f);
-}
-
-void signNoUturn(const Pen& p) {
-  redRingSign(p);
-  uTurnArrow(p, kInk, 0.085f);
-  const ImVec2 d = clockDir(-45.f) * 0.4f;
-  p.line(0.5f + d.x, 0.5f + d.y, 0.5f - d.x, 0.5f - d.y, kSignRed, 0.09f, false);
-}
-
-// Two cars seen from behind, the overtaking one red.
-void signNoOvertaking(const Pen& p) {
-  redRingSign(p);
-  for (int k = 0; k < 2; ++k) {
-    const float x = k == 0 ? 0.34f : 0.66f;
-    const ImU32 c = k == 0 ? kSignRed : kInk;
-    p.box(x - 0.1f, 0.36f, x + 0.1f, 0.47f, c, 0.04f);
-    p.box(x - 0.135f, 0.45f, x + 0.135f, 0.6f, c, 0.03f);
-    p.box(x - 0.07f, 0.39f, x + 0.07f, 0.45f, kWhite, 0.015f);
-    p.box(x - 0.125f, 0.59f, x - 0.075f, 0.66f, c, 0.015f);
-    p.box(x + 0.075f, 0.59f, x + 0.125f, 0.66f, c, 0.015f);
-  }
-}
-
-void signZebra(const Pen& p) {
-  p.box(0.03f, 0.03f, 0.97f, 0.97f, kSignBlue, 0.1f);
-  p.frame(0.07f, 0.07f, 0.93f, 0.93f, kWhite, 0.07f, 0.022f);
-  p.fill(rounded({{0.5f, 0.13f}, {0.88f, 0.85f}, {0.12f, 0.85f}}, 0.04f), kWhite);
-  for (int i = 0; i < 5; ++i) {
-    const float x = 0.27f + 0.1f * static_cast<float>(i);
-    p.box(x, 0.76f, x + 0.06f, 0.8f, kInk);
-  }
-  const ImU32 c = kInk;
-  p.disc(0.52f, 0.36f, 0.05f, c);
-  p.line(0.51f, 0.44f, 0.48f, 0.6f, c, 0.06f);
-  p.stroke({{0.48f, 0.6f}, {0.42f, 0.67f}, {0.38f, 0.74f}}, c, 0.045f);
-  p.stroke({{0.48f, 0.6f}, {0.56f, 0.66f}, {0.6f, 0.74f}}, c, 0.045f);
-  p.stroke({{0.5f, 0.47f}, {0.43f, 0.54f}, {0.4f, 0.58f}}, c, 0.04f);
-  p.stroke({{0.5f, 0.47f}, {0.57f, 0.52f}, {0.62f, 0.53f}}, c, 0.04f);
-}
-
-void signSpeedBump(const Pen& p) {
-  warningTriangle(p);
-  p.line(0.28f, 0.72f, 0.72f, 0.72f, kInk, 0.04f);
-  Points bump = arc(0.5f, 0.73f, 0.13f, 180.f, 360.f, 20);
-  p.fill(bump, kInk);
-}
-
-void signSchoolBus(const Pen& p) {
-  p.box(0.03f, 0.03f, 0.97f, 0.97f, rgba(255, 204, 0), 0.1f);
-  p.frame(0.08f, 0.08f, 0.92f, 0.92f, kInk, 0.07f, 0.024f);
-  p.box(0.16f, 0.3f, 0.84f, 0.66f, kInk, 0.06f);
-  for (int i = 0; i < 4; ++i) {
-    const float x = 0.22f + 0.12f * static_cast<float>(i);
-    p.box(x, 0.36f, x + 0.09f, 0.47f, rgba(255, 204, 0), 0.015f);
-  }
-  p.box(0.71f, 0.36f, 0.79f, 0.54f, rgba(255, 204, 0), 0.015f);
-  p.box(0.16f, 0.53f, 0.66f, 0.555f, rgba(255, 204, 0));
-  for (float x : {0.32f, 0.68f}) {
-    p.disc(x, 0.67f, 0.075f, kInk);
-    p.disc(x, 0.67f, 0.03f, rgba(255, 204, 0));
-  }
-  p.text(0.5f, 0.82f, 0.12f, kInk, "SCHOOL");
-}
-
-void signTrafficLight(const Pen& p) {
-  warningTriangle(p);
-  p.box(0.435f, 0.38f, 0.565f, 0.8f, kInk, 0.03f);
-  p.disc(0.5f, 0.45f, 0.042f, rgba(230, 40, 40));
-  p.disc(0.5f, 0.59f, 0.042f, rgba(250, 190, 20));
-  p.disc(0.5f, 0.73f, 0.042f, rgba(40, 190, 80));
 }
 
 // ---- Traffic lights ----
 
 void lightHousing(const Pen& p, int lit) {
-  const float w = p.width;
+  const float w = p.width();
   const float cx = w * 0.5f;
   p.box(0.02f, 0.01f, w - 0.02f, 0.99f, rgba(38, 40, 46), 0.08f);
   p.frame(0.035f, 0.025f, w - 0.035f, 0.975f, rgba(70, 74, 82), 0.07f, 0.012f);
-  const ImU32 on[3] = {rgba(255, 54, 48), rgba(255, 196, 30), rgba(40, 220, 100)};
-  const ImU32 off[3] = {rgba(80, 26, 26), rgba(84, 68, 20), rgba(20, 70, 40)};
+  const PenColour on[3] = {rgba(255, 54, 48), rgba(255, 196, 30), rgba(40, 220, 100)};
+  const PenColour off[3] = {rgba(80, 26, 26), rgba(84, 68, 20), rgba(20, 70, 40)};
   for (int i = 0; i < 3; ++i) {
     const float y = 0.18f + 0.32f * static_cast<float>(i);
     p.disc(cx, y, 0.135f, rgba(20, 21, 24));
@@ -443,8 +49,8 @@ void lightHousing(const Pen& p, int lit) {
 // ---- Icons ----
 
 void lockIcon(const Pen& p) {
-  Points shackle{{0.31f, 0.56f}, {0.31f, 0.4f}};
-  const Points top = arc(0.5f, 0.4f, 0.19f, 180.f, 360.f, 24);
+  PenPoints shackle{{0.31f, 0.56f}, {0.31f, 0.4f}};
+  const PenPoints top = pen::arc(0.5f, 0.4f, 0.19f, 180.f, 360.f, 24);
   shackle.insert(shackle.end(), top.begin(), top.end());
   shackle.push_back({0.69f, 0.56f});
   p.stroke(shackle, rgba(150, 158, 170), 0.085f, false, false);
@@ -467,8 +73,8 @@ void crossIcon(const Pen& p) {
   p.line(0.68f, 0.32f, 0.32f, 0.68f, kWhite, 0.11f);
 }
 
-Points heartPoints(float cx, float cy, float s) {
-  Points out;
+PenPoints heartPoints(float cx, float cy, float s) {
+  PenPoints out;
   for (int i = 0; i < 96; ++i) {
     const float t = 2.f * kPi * static_cast<float>(i) / 96.f;
     const float x = 16.f * std::pow(std::sin(t), 3.f);
@@ -480,25 +86,25 @@ Points heartPoints(float cx, float cy, float s) {
 
 void heartIcon(const Pen& p) {
   p.fan(heartPoints(0.5f, 0.44f, 0.028f), {0.5f, 0.5f}, rgba(240, 52, 78));
-  p.fill(ellipse(0.33f, 0.33f, 0.07f, 0.045f, -40.f), rgba(255, 255, 255, 120));
+  p.fill(pen::ellipse(0.33f, 0.33f, 0.07f, 0.045f, -40.f), rgba(255, 255, 255, 120));
 }
 
 void coinIcon(const Pen& p) {
   p.disc(0.5f, 0.5f, 0.48f, kGoldDark);
   p.disc(0.5f, 0.47f, 0.44f, kGold);
   p.ring(0.5f, 0.47f, 0.34f, kGoldDark, 0.03f);
-  p.fan(starPoints(0.5f, 0.48f, 0.2f, 0.085f), {0.5f, 0.48f}, kGoldDark);
-  p.stroke(arc(0.5f, 0.47f, 0.39f, 200.f, 250.f, 10), rgba(255, 255, 255, 150), 0.035f);
+  p.fan(pen::star(0.5f, 0.48f, 0.2f, 0.085f), {0.5f, 0.48f}, kGoldDark);
+  p.stroke(pen::arc(0.5f, 0.47f, 0.39f, 200.f, 250.f, 10), rgba(255, 255, 255, 150), 0.035f);
 }
 
 void starIcon(const Pen& p) {
-  p.fan(starPoints(0.5f, 0.54f, 0.5f, 0.24f), {0.5f, 0.54f}, kGoldDark);
-  p.fan(starPoints(0.5f, 0.545f, 0.43f, 0.2f), {0.5f, 0.545f}, kGold);
-  p.fan(scaled(starPoints(0.5f, 0.545f, 0.43f, 0.2f), {0.45f, 0.47f}, 0.4f), {0.45f, 0.47f}, rgba(255, 232, 130));
+  p.fan(pen::star(0.5f, 0.54f, 0.5f, 0.24f), {0.5f, 0.54f}, kGoldDark);
+  p.fan(pen::star(0.5f, 0.545f, 0.43f, 0.2f), {0.5f, 0.545f}, kGold);
+  p.fan(pen::scaled(pen::star(0.5f, 0.545f, 0.43f, 0.2f), {0.45f, 0.47f}, 0.4f), {0.45f, 0.47f}, rgba(255, 232, 130));
 }
 
 struct AvatarLook {
-  ImU32 bg, skin, hair, shirt;
+  PenColour bg, skin, hair, shirt;
   int hairStyle;  // 0 short, 1 long, 2 curly, 3 bun, 4 short + glasses, 5 cap
 };
 
@@ -512,11 +118,11 @@ const AvatarLook kAvatars[] = {
 };
 
 void avatar(const Pen& p, const AvatarLook& a) {
-  const ImVec2 head{0.5f, 0.42f};
+  const glm::vec2 head{0.5f, 0.42f};
   p.disc(0.5f, 0.5f, 0.49f, a.bg);
   p.ring(0.5f, 0.5f, 0.49f, rgba(255, 255, 255, 200), 0.02f);
   if (a.hairStyle == 1) p.box(0.29f, 0.36f, 0.71f, 0.72f, a.hair, 0.12f);
-  p.fill(lens({0.5f, 0.5f}, 0.47f, {0.5f, 1.14f}, 0.5f), a.shirt);
+  p.fill(pen::lens({0.5f, 0.5f}, 0.47f, {0.5f, 1.14f}, 0.5f), a.shirt);
   p.box(0.44f, 0.52f, 0.56f, 0.68f, a.skin, 0.03f);
   p.fill({{0.43f, 0.66f}, {0.57f, 0.66f}, {0.5f, 0.75f}}, a.skin);
   p.disc(0.31f, 0.45f, 0.04f, a.skin);
@@ -536,18 +142,18 @@ void avatar(const Pen& p, const AvatarLook& a) {
       break;
   }
   // Hair over the top of the head down to the ears, with a curved hairline.
-  Points hair = arc(head.x, head.y, 0.207f, 168.f, 372.f, 40);
-  for (ImVec2 v : Points{{0.665f, 0.4f}, {0.61f, 0.34f}, {0.5f, 0.325f}, {0.39f, 0.34f}, {0.335f, 0.4f}})
+  PenPoints hair = pen::arc(head.x, head.y, 0.207f, 168.f, 372.f, 40);
+  for (glm::vec2 v : PenPoints{{0.665f, 0.4f}, {0.61f, 0.34f}, {0.5f, 0.325f}, {0.39f, 0.34f}, {0.335f, 0.4f}})
     hair.push_back(v);
   p.fan(hair, {0.5f, 0.27f}, a.hair);
   if (a.hairStyle == 5) {
-    p.fill(lens(head, 0.212f, {0.5f, 0.15f}, 0.22f), rgba(232, 64, 64));
-    p.fill(ellipse(0.56f, 0.335f, 0.2f, 0.038f, -4.f), rgba(205, 48, 48));
+    p.fill(pen::lens(head, 0.212f, {0.5f, 0.15f}, 0.22f), rgba(232, 64, 64));
+    p.fill(pen::ellipse(0.56f, 0.335f, 0.2f, 0.038f, -4.f), rgba(205, 48, 48));
     p.disc(0.5f, 0.215f, 0.022f, rgba(205, 48, 48));
   } else {
     p.fill({{0.34f, 0.38f}, {0.37f, 0.3f}, {0.6f, 0.3f}, {0.47f, 0.36f}}, a.hair);
   }
-  const ImU32 eye = rgba(40, 32, 30);
+  const PenColour eye = rgba(40, 32, 30);
   p.disc(0.43f, 0.45f, 0.022f, eye);
   p.disc(0.57f, 0.45f, 0.022f, eye);
   p.disc(0.437f, 0.443f, 0.008f, rgba(255, 255, 255, 230));
@@ -559,7 +165,7 @@ void avatar(const Pen& p, const AvatarLook& a) {
   }
   p.disc(0.385f, 0.51f, 0.03f, rgba(255, 110, 120, 70));
   p.disc(0.615f, 0.51f, 0.03f, rgba(255, 110, 120, 70));
-  p.stroke(arc(0.5f, 0.48f, 0.065f, 25.f, 155.f, 12), rgba(120, 40, 40), 0.018f);
+  p.stroke(pen::arc(0.5f, 0.48f, 0.065f, 25.f, 155.f, 12), rgba(120, 40, 40), 0.018f);
 }
 
 // ---- Gauges ----
@@ -568,7 +174,7 @@ void dialFace(const Pen& p) {
   p.disc(0.5f, 0.5f, 0.5f, rgba(66, 72, 84));
   p.ring(0.5f, 0.5f, 0.485f, rgba(150, 158, 170), 0.02f);
   p.disc(0.5f, 0.5f, 0.46f, rgba(22, 25, 32));
-  p.stroke(arc(0.5f, 0.5f, 0.43f, 200.f, 340.f, 30), rgba(255, 255, 255, 18), 0.05f, false, false);
+  p.stroke(pen::arc(0.5f, 0.5f, 0.43f, 200.f, 340.f, 30), rgba(255, 255, 255, 18), 0.05f, false, false);
 }
 
 }  // namespace
@@ -581,7 +187,7 @@ void dialTicks(const Pen& p, int majors, int minorPerMajor, int labelStep, int l
   const int total = (majors - 1) * minorPerMajor;
   for (int i = 0; i <= total; ++i) {
     const bool major = i % minorPerMajor == 0;
-    const ImVec2 d = clockDir(dialClockDegrees(static_cast<float>(i) / static_cast<float>(total)));
+    const glm::vec2 d = pen::clockDir(dialClockDegrees(static_cast<float>(i) / static_cast<float>(total)));
     const float r0 = major ? 0.35f : 0.385f;
     p.line(0.5f + d.x * r0, 0.5f + d.y * r0, 0.5f + d.x * 0.425f, 0.5f + d.y * 0.425f,
            major ? kWhite : rgba(200, 205, 215), major ? 0.022f : 0.01f, false);
@@ -594,7 +200,7 @@ void dialTicks(const Pen& p, int majors, int minorPerMajor, int labelStep, int l
 // A km/h dial with `majors` marks `step` apart, every other one labelled.
 void speedDial(const Pen& p, int majors, int step) {
   dialFace(p);
-  p.stroke(arc(0.5f, 0.5f, 0.445f, 135.f, 405.f, 60), rgba(60, 170, 255, 110), 0.012f, false, false);
+  p.stroke(pen::arc(0.5f, 0.5f, 0.445f, 135.f, 405.f, 60), rgba(60, 170, 255, 110), 0.012f, false, false);
   dialTicks(p, majors, 2, 2, step);
   p.text(0.5f, 0.7f, 0.07f, rgba(150, 160, 175), "km/h", false);
 }
@@ -607,15 +213,15 @@ void gaugeSpeed80(const Pen& p) { speedDial(p, 9, 10); }
 void gaugeRpm(const Pen& p) {
   dialFace(p);
   // Red zone from 6.5 to 8.
-  p.stroke(arc(0.5f, 0.5f, 0.41f, 135.f + 270.f * 6.5f / 8.f, 405.f, 20), rgba(235, 50, 45), 0.04f, false, false);
+  p.stroke(pen::arc(0.5f, 0.5f, 0.41f, 135.f + 270.f * 6.5f / 8.f, 405.f, 20), rgba(235, 50, 45), 0.04f, false, false);
   dialTicks(p, 9, 2, 1, 1);
   p.text(0.5f, 0.7f, 0.06f, rgba(150, 160, 175), "x1000 rpm", false);
 }
 
 void needle(const Pen& p, float clockDeg) {
-  const ImVec2 d = clockDir(clockDeg), n{-d.y, d.x};
-  const ImVec2 c{0.5f, 0.5f};
-  const ImVec2 tip = c + d * 0.41f, back = c - d * 0.09f;
+  const glm::vec2 d = pen::clockDir(clockDeg), n{-d.y, d.x};
+  const glm::vec2 c{0.5f, 0.5f};
+  const glm::vec2 tip = c + d * 0.41f, back = c - d * 0.09f;
   p.fill({back + n * 0.025f, tip + n * 0.006f, tip - n * 0.006f, back - n * 0.025f}, rgba(255, 70, 50));
   p.disc(0.5f, 0.5f, 0.06f, rgba(36, 38, 44));
   p.ring(0.5f, 0.5f, 0.06f, rgba(170, 176, 188), 0.012f);
@@ -623,8 +229,8 @@ void needle(const Pen& p, float clockDeg) {
 
 // ---- Driving controls ----
 
-void pedal(const Pen& p, ImU32 accent) {
-  const float w = p.width;
+void pedal(const Pen& p, PenColour accent) {
+  const float w = p.width();
   p.box(0.02f, 0.02f, w - 0.02f, 0.98f, rgba(46, 50, 58), 0.09f);
   p.box(0.05f, 0.04f, w - 0.05f, 0.93f, rgba(82, 88, 100), 0.07f);
   p.box(0.07f, 0.06f, w - 0.07f, 0.1f, rgba(130, 138, 150, 160), 0.02f);
@@ -637,13 +243,13 @@ void pedal(const Pen& p, ImU32 accent) {
   p.box(0.05f, 0.9f, w - 0.05f, 0.95f, accent, 0.02f);
 }
 
-void arrowShape(const Pen& p, ImU32 c) {
-  p.fill(rounded({{0.1f, 0.5f}, {0.5f, 0.13f}, {0.5f, 0.87f}}, 0.04f), c);
+void arrowShape(const Pen& p, PenColour c) {
+  p.fill(pen::rounded({{0.1f, 0.5f}, {0.5f, 0.13f}, {0.5f, 0.87f}}, 0.04f), c);
   p.box(0.45f, 0.35f, 0.9f, 0.65f, c, 0.05f);
 }
 
 void steeringWheel(const Pen& p) {
-  const ImU32 dark = rgba(44, 47, 54), mid = rgba(70, 75, 86);
+  const PenColour dark = rgba(44, 47, 54), mid = rgba(70, 75, 86);
   p.ring(0.5f, 0.5f, 0.42f, dark, 0.11f);
   p.ring(0.5f, 0.5f, 0.42f, mid, 0.025f);
   p.box(0.1f, 0.46f, 0.38f, 0.58f, dark, 0.03f);
@@ -661,8 +267,8 @@ void joystickBase(const Pen& p) {
   p.ring(0.5f, 0.5f, 0.47f, rgba(255, 255, 255, 110), 0.016f);
   p.ring(0.5f, 0.5f, 0.3f, rgba(255, 255, 255, 40), 0.01f);
   for (float a : {0.f, 90.f, 180.f, 270.f}) {
-    const ImVec2 d = clockDir(a), n{-d.y, d.x};
-    const ImVec2 tip = ImVec2(0.5f, 0.5f) + d * 0.43f, base = ImVec2(0.5f, 0.5f) + d * 0.36f;
+    const glm::vec2 d = pen::clockDir(a), n{-d.y, d.x};
+    const glm::vec2 tip = glm::vec2(0.5f, 0.5f) + d * 0.43f, base = glm::vec2(0.5f, 0.5f) + d * 0.36f;
     p.stroke({base + n * 0.06f, tip, base - n * 0.06f}, rgba(255, 255, 255, 160), 0.025f);
   }
 }
@@ -672,7 +278,7 @@ void joystickKnob(const Pen& p) {
   p.disc(0.5f, 0.5f, 0.45f, rgba(214, 219, 228));
   p.disc(0.5f, 0.47f, 0.4f, rgba(246, 247, 250));
   p.ring(0.5f, 0.5f, 0.28f, rgba(200, 206, 216), 0.025f);
-  p.fill(ellipse(0.4f, 0.3f, 0.11f, 0.05f, -30.f), rgba(255, 255, 255, 200));
+  p.fill(pen::ellipse(0.4f, 0.3f, 0.11f, 0.05f, -30.f), rgba(255, 255, 255, 200));
 }
 
 void engineStart(const Pen& p) {
@@ -680,7 +286,7 @@ void engineStart(const Pen& p) {
   p.disc(0.5f, 0.5f, 0.46f, rgba(84, 90, 102));
   p.disc(0.5f, 0.5f, 0.41f, rgba(204, 32, 42));
   p.ring(0.5f, 0.5f, 0.405f, rgba(140, 16, 26), 0.02f);
-  p.stroke(arc(0.5f, 0.3f, 0.085f, -55.f, 235.f, 30), kWhite, 0.03f, false, false);
+  p.stroke(pen::arc(0.5f, 0.3f, 0.085f, -55.f, 235.f, 30), kWhite, 0.03f, false, false);
   p.line(0.5f, 0.19f, 0.5f, 0.3f, kWhite, 0.03f);
   p.text(0.5f, 0.49f, 0.075f, rgba(255, 220, 220), "ENGINE", false);
   p.text(0.5f, 0.61f, 0.13f, kWhite, "START");
@@ -688,7 +294,7 @@ void engineStart(const Pen& p) {
 }
 
 void indicator(const Pen& p) {
-  const Points outline{{0.08f, 0.5f}, {0.48f, 0.12f}, {0.48f, 0.34f}, {0.92f, 0.34f},
+  const PenPoints outline{{0.08f, 0.5f}, {0.48f, 0.12f}, {0.48f, 0.34f}, {0.92f, 0.34f},
                        {0.92f, 0.66f}, {0.48f, 0.66f}, {0.48f, 0.88f}};
   p.stroke(outline, rgba(10, 40, 20), 0.07f, true, false);
   p.fill({{0.08f, 0.5f}, {0.48f, 0.12f}, {0.48f, 0.88f}}, rgba(60, 224, 96));
@@ -696,12 +302,12 @@ void indicator(const Pen& p) {
 }
 
 void hazard(const Pen& p) {
-  const Points outer = rounded({{0.5f, 0.06f}, {0.98f, 0.9f}, {0.02f, 0.9f}}, 0.06f);
-  const ImVec2 c{0.5f, 0.62f};
+  const PenPoints outer = pen::rounded({{0.5f, 0.06f}, {0.98f, 0.9f}, {0.02f, 0.9f}}, 0.06f);
+  const glm::vec2 c{0.5f, 0.62f};
   p.fill(outer, rgba(240, 36, 36));
-  p.fill(scaled(outer, c, 0.76f), kWhite);
-  p.fill(scaled(outer, c, 0.56f), rgba(240, 36, 36));
-  p.fill(scaled(outer, c, 0.33f), kWhite);
+  p.fill(pen::scaled(outer, c, 0.76f), kWhite);
+  p.fill(pen::scaled(outer, c, 0.56f), rgba(240, 36, 36));
+  p.fill(pen::scaled(outer, c, 0.33f), kWhite);
 }
 
 // ---- Menu glyphs (white, with a shadow) ----
@@ -714,15 +320,15 @@ void pauseGlyph(const Pen& p) {
 }
 
 void playGlyph(const Pen& p) {
-  withShadow(p, [](const Pen& q) { q.fill(rounded({{0.3f, 0.18f}, {0.84f, 0.5f}, {0.3f, 0.82f}}, 0.07f), kWhite); });
+  withShadow(p, [](const Pen& q) { q.fill(pen::rounded({{0.3f, 0.18f}, {0.84f, 0.5f}, {0.3f, 0.82f}}, 0.07f), kWhite); });
 }
 
 void restartGlyph(const Pen& p) {
   withShadow(p, [](const Pen& q) {
-    q.stroke(arc(0.5f, 0.52f, 0.29f, -55.f, 215.f, 40), kWhite, 0.1f, false, false);
-    const ImVec2 end = ImVec2(0.5f, 0.52f) + ImVec2(std::cos(rad(215.f)), std::sin(rad(215.f))) * 0.29f;
-    const ImVec2 t = normalised({-std::sin(rad(215.f)), std::cos(rad(215.f))});
-    const ImVec2 n{-t.y, t.x};
+    q.stroke(pen::arc(0.5f, 0.52f, 0.29f, -55.f, 215.f, 40), kWhite, 0.1f, false, false);
+    const glm::vec2 end = glm::vec2(0.5f, 0.52f) + glm::vec2(std::cos(rad(215.f)), std::sin(rad(215.f))) * 0.29f;
+    const glm::vec2 t{-std::sin(rad(215.f)), std::cos(rad(215.f))};
+    const glm::vec2 n{-t.y, t.x};
     q.fill({end + t * 0.17f, end + n * 0.13f, end - n * 0.13f}, kWhite);
     q.disc(0.5f + 0.29f * std::cos(rad(-55.f)), 0.52f + 0.29f * std::sin(rad(-55.f)), 0.05f, kWhite);
   });
@@ -736,9 +342,9 @@ void homeGlyph(const Pen& p) {
   });
 }
 
-void noteGlyph(const Pen& q, ImU32 c) {
-  q.fill(ellipse(0.3f, 0.75f, 0.11f, 0.08f, -20.f), c);
-  q.fill(ellipse(0.7f, 0.68f, 0.11f, 0.08f, -20.f), c);
+void noteGlyph(const Pen& q, PenColour c) {
+  q.fill(pen::ellipse(0.3f, 0.75f, 0.11f, 0.08f, -20.f), c);
+  q.fill(pen::ellipse(0.7f, 0.68f, 0.11f, 0.08f, -20.f), c);
   q.box(0.37f, 0.27f, 0.42f, 0.74f, c);
   q.box(0.77f, 0.2f, 0.82f, 0.67f, c);
   q.fill({{0.37f, 0.22f}, {0.82f, 0.14f}, {0.82f, 0.27f}, {0.37f, 0.35f}}, c);
@@ -757,7 +363,7 @@ void musicOff(const Pen& p) {
 
 void settingsGlyph(const Pen& p) {
   withShadow(p, [](const Pen& q) {
-    Points outer, inner;
+    PenPoints outer, inner;
     constexpr int teeth = 8, steps = 24;
     for (int i = 0; i < teeth * steps; ++i) {
       const float u = static_cast<float>(i % steps) / steps;
@@ -785,9 +391,9 @@ void arrowGlyph(const Pen& p) {
 // ---- Rewards and the car ----
 
 void carSide(const Pen& p) {
-  const ImU32 body = rgba(232, 62, 62), dark = rgba(186, 40, 46), glass = rgba(172, 218, 244);
-  p.fill(ellipse(1.f, 0.9f, 0.92f, 0.05f), rgba(0, 0, 0, 60));
-  p.fill(rounded({{0.5f, 0.46f}, {0.76f, 0.16f}, {1.34f, 0.16f}, {1.64f, 0.46f}}, 0.07f), body);
+  const PenColour body = rgba(232, 62, 62), dark = rgba(186, 40, 46), glass = rgba(172, 218, 244);
+  p.fill(pen::ellipse(1.f, 0.9f, 0.92f, 0.05f), rgba(0, 0, 0, 60));
+  p.fill(pen::rounded({{0.5f, 0.46f}, {0.76f, 0.16f}, {1.34f, 0.16f}, {1.64f, 0.46f}}, 0.07f), body);
   p.box(0.05f, 0.42f, 1.95f, 0.78f, body, 0.15f);
   p.box(0.05f, 0.66f, 1.95f, 0.78f, dark, 0.1f);
   p.fill({{0.66f, 0.44f}, {0.82f, 0.22f}, {1.02f, 0.22f}, {1.02f, 0.44f}}, glass);
@@ -806,10 +412,10 @@ void carSide(const Pen& p) {
 }
 
 void trophy(const Pen& p) {
-  p.stroke(arc(0.25f, 0.3f, 0.11f, 90.f, 270.f, 20), kGoldDark, 0.055f, false, false);
-  p.stroke(arc(0.75f, 0.3f, 0.11f, -90.f, 90.f, 20), kGoldDark, 0.055f, false, false);
-  Points bowl = arc(0.5f, 0.14f, 0.27f, 0.f, 180.f, 30);
-  for (ImVec2& v : bowl) v.y = 0.14f + (v.y - 0.14f) * 1.6f;
+  p.stroke(pen::arc(0.25f, 0.3f, 0.11f, 90.f, 270.f, 20), kGoldDark, 0.055f, false, false);
+  p.stroke(pen::arc(0.75f, 0.3f, 0.11f, -90.f, 90.f, 20), kGoldDark, 0.055f, false, false);
+  PenPoints bowl = pen::arc(0.5f, 0.14f, 0.27f, 0.f, 180.f, 30);
+  for (glm::vec2& v : bowl) v.y = 0.14f + (v.y - 0.14f) * 1.6f;
   p.fill(bowl, kGold);
   p.box(0.23f, 0.12f, 0.77f, 0.17f, rgba(255, 214, 90), 0.02f);
   p.box(0.33f, 0.2f, 0.37f, 0.42f, rgba(255, 255, 255, 110), 0.02f);
@@ -817,18 +423,18 @@ void trophy(const Pen& p) {
   p.fill({{0.45f, 0.68f}, {0.55f, 0.68f}, {0.63f, 0.77f}, {0.37f, 0.77f}}, kGoldDark);
   p.box(0.27f, 0.76f, 0.73f, 0.93f, rgba(120, 72, 40), 0.03f);
   p.box(0.38f, 0.8f, 0.62f, 0.88f, kGold, 0.015f);
-  p.fan(starPoints(0.5f, 0.33f, 0.1f, 0.042f), {0.5f, 0.33f}, rgba(255, 238, 160));
+  p.fan(pen::star(0.5f, 0.33f, 0.1f, 0.042f), {0.5f, 0.33f}, rgba(255, 238, 160));
 }
 
 void gift(const Pen& p) {
-  const ImU32 ribbon = rgba(255, 208, 54);
+  const PenColour ribbon = rgba(255, 208, 54);
   p.box(0.15f, 0.45f, 0.85f, 0.93f, rgba(232, 60, 80), 0.03f);
   p.box(0.15f, 0.45f, 0.85f, 0.52f, rgba(0, 0, 0, 40));
   p.box(0.09f, 0.32f, 0.91f, 0.47f, rgba(250, 82, 100), 0.03f);
   p.box(0.44f, 0.32f, 0.56f, 0.93f, ribbon);
   for (float dir : {-1.f, 1.f}) {
-    p.fill(ellipse(0.5f + dir * 0.13f, 0.23f, 0.14f, 0.075f, dir * 28.f), ribbon);
-    p.fill(ellipse(0.5f + dir * 0.13f, 0.23f, 0.07f, 0.03f, dir * 28.f), rgba(214, 150, 20));
+    p.fill(pen::ellipse(0.5f + dir * 0.13f, 0.23f, 0.14f, 0.075f, dir * 28.f), ribbon);
+    p.fill(pen::ellipse(0.5f + dir * 0.13f, 0.23f, 0.07f, 0.03f, dir * 28.f), rgba(214, 150, 20));
   }
   p.disc(0.5f, 0.31f, 0.055f, rgba(240, 180, 30));
 }
@@ -842,17 +448,18 @@ struct Entry {
 };
 
 const Entry kPictures[] = {
-    {"sign_stop", 1.f, signStop},
-    {"sign_speed50", 1.f, signSpeed50},
-    {"sign_turn_left", 1.f, signTurnLeft},
-    {"sign_turn_right", 1.f, signTurnRight},
-    {"sign_uturn", 1.f, signUturn},
-    {"sign_no_uturn", 1.f, signNoUturn},
-    {"sign_no_overtaking", 1.f, signNoOvertaking},
-    {"sign_zebra", 1.f, signZebra},
-    {"sign_speed_bump", 1.f, signSpeedBump},
-    {"sign_school_bus", 1.f, signSchoolBus},
-    {"sign_traffic_light", 1.f, signTrafficLight},
+    {"sign_stop", 1.f, signs::stop},
+    {"sign_end_limits", 1.f, signs::endOfLimits},
+    {"sign_turn_left", 1.f, signs::turnLeft},
+    {"sign_turn_right", 1.f, signs::turnRight},
+    {"sign_uturn", 1.f, signs::uTurn},
+    {"sign_no_uturn", 1.f, signs::noUTurn},
+    {"sign_no_overtaking", 1.f, signs::noOvertaking},
+    {"sign_zebra", 1.f, signs::zebra},
+    {"sign_speed_bump", 1.f, signs::speedBump},
+    {"sign_school_bus", 1.f, signs::schoolBus},
+    {"sign_traffic_light", 1.f, signs::trafficLight},
+    {"sign_checkpoint", 1.f, signs::checkpoint},
     {"traffic_light", 0.42f, [](const Pen& p) { lightHousing(p, -1); }},
     {"light_red", 0.42f, [](const Pen& p) { lightHousing(p, 0); }},
     {"light_yellow", 0.42f, [](const Pen& p) { lightHousing(p, 1); }},
@@ -877,22 +484,14 @@ const Entry kPictures[] = {
     {"pedal_brake", 0.85f, [](const Pen& p) { pedal(p, rgba(236, 64, 60)); }},
     {"arrow_left", 1.f, arrowGlyph},
     {"arrow_right", 1.f,
-     [](const Pen& p) {
-       Pen m = p;
-       m.mirror = !p.mirror;
-       arrowGlyph(m);
-     }},
+     [](const Pen& p) { arrowGlyph(p.mirrored()); }},
     {"wheel", 1.f, steeringWheel},
     {"joystick_base", 1.f, joystickBase},
     {"joystick_knob", 1.f, joystickKnob},
     {"engine_start", 1.f, engineStart},
     {"indicator_left", 1.f, indicator},
     {"indicator_right", 1.f,
-     [](const Pen& p) {
-       Pen m = p;
-       m.mirror = !p.mirror;
-       indicator(m);
-     }},
+     [](const Pen& p) { indicator(p.mirrored()); }},
     {"hazard", 1.f, hazard},
     {"pause", 1.f, pauseGlyph},
     {"play", 1.f, playGlyph},
@@ -912,19 +511,22 @@ const Entry* findPicture(const std::string& name) {
   return nullptr;
 }
 
-// A pen over the fitted box, or none when it has no area.
-bool makePen(ImDrawList* list, float aspect, ImVec2 min, ImVec2 max, ImU32 tint, Pen* out) {
-  ImVec2 a, b;
-  fitPicture(aspect, min, max, &a, &b);
-  const float h = b.y - a.y;
-  if (!list || !(h > 0.f) || !(b.x > a.x)) return false;
-  *out = Pen{list, a, h, aspect, tint};
-  return true;
+// "sign_speedN": the speed-limit sign for N km/h.
+constexpr std::string_view kSpeedSign = "sign_speed";
+
+int speedSignLimit(const std::string& name) {
+  if (name.size() <= kSpeedSign.size() || name.compare(0, kSpeedSign.size(), kSpeedSign) != 0) return 0;
+  int kmh = 0;
+  const char* first = name.data() + kSpeedSign.size();
+  const char* last = name.data() + name.size();
+  const auto [end, err] = std::from_chars(first, last, kmh);
+  if (err != std::errc() || end != last || *first == '0' || !isSpeedLimitSign(kmh)) return 0;
+  return kmh;
 }
 
 }  // namespace
 
-void fitPicture(float aspect, ImVec2 min, ImVec2 max, ImVec2* outMin, ImVec2* outMax) {
+PictureBox fitPicture(float aspect, glm::vec2 min, glm::vec2 max) {
   const float w = max.x - min.x, h = max.y - min.y;
   float fw = w, fh = h;
   if (aspect > 0.f && w > 0.f && h > 0.f) {
@@ -933,16 +535,33 @@ void fitPicture(float aspect, ImVec2 min, ImVec2 max, ImVec2* outMin, ImVec2* ou
     else
       fh = w / aspect;
   }
-  const ImVec2 c{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
-  *outMin = {c.x - fw * 0.5f, c.y - fh * 0.5f};
-  *outMax = {c.x + fw * 0.5f, c.y + fh * 0.5f};
+  const glm::vec2 c{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
+  return {{c.x - fw * 0.5f, c.y - fh * 0.5f}, {c.x + fw * 0.5f, c.y + fh * 0.5f}};
 }
 
-bool drawPicture(ImDrawList* list, const std::string& name, ImVec2 min, ImVec2 max, ImU32 tint) {
+namespace {
+
+// A pen over the fitted box, or none when it has no area.
+bool makePen(VectorCanvas& canvas, float aspect, glm::vec2 min, glm::vec2 max, PenColour tint, Pen* out) {
+  const PictureBox f = fitPicture(aspect, min, max);
+  const float h = f.max.y - f.min.y;
+  if (!(h > 0.f) || !(f.max.x > f.min.x)) return false;
+  *out = Pen(canvas, f.min, h, aspect, tint);
+  return true;
+}
+
+}  // namespace
+
+bool drawPicture(VectorCanvas& canvas, const std::string& name, glm::vec2 min, glm::vec2 max, PenColour tint) {
   const Entry* e = findPicture(name);
-  if (!e) return false;
-  Pen pen{};
-  if (makePen(list, e->aspect, min, max, tint, &pen)) e->draw(pen);
+  const int limit = e ? 0 : speedSignLimit(name);
+  if (!e && !limit) return false;
+  Pen pen(canvas, {0.f, 0.f}, 1.f);
+  if (!makePen(canvas, e ? e->aspect : 1.f, min, max, tint, &pen)) return true;
+  if (e)
+    e->draw(pen);
+  else
+    signs::speedLimit(pen, limit);
   return true;
 }
 
@@ -950,24 +569,24 @@ const std::vector<std::string>& pictureNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
     for (const Entry& e : kPictures) out.emplace_back(e.name);
+    for (int kmh = kLowestSpeedSign; kmh <= kHighestSpeedSign; kmh += 5) out.push_back(speedLimitPicture(kmh));
     return out;
   }();
   return names;
 }
 
 float pictureAspect(const std::string& name) {
-  const Entry* e = findPicture(name);
-  return e ? e->aspect : 0.f;
+  if (const Entry* e = findPicture(name)) return e->aspect;
+  return speedSignLimit(name) ? 1.f : 0.f;
 }
 
-void drawNeedle(ImDrawList* list, ImVec2 min, ImVec2 max, ImU32 tint, float clockDegrees) {
-  Pen pen{};
-  if (makePen(list, 1.f, min, max, tint, &pen)) needle(pen, clockDegrees);
-}
+std::string speedLimitPicture(int kmh) { return std::string(kSpeedSign) + std::to_string(kmh); }
 
-void setPictureFonts(std::vector<ImFont*> regular, std::vector<ImFont*> bold) {
-  gRegular = std::move(regular);
-  gBold = std::move(bold);
+bool isSpeedLimitSign(int kmh) { return kmh >= kLowestSpeedSign && kmh <= kHighestSpeedSign && kmh % 5 == 0; }
+
+void drawNeedle(VectorCanvas& canvas, glm::vec2 min, glm::vec2 max, PenColour tint, float clockDegrees) {
+  Pen pen(canvas, {0.f, 0.f}, 1.f);
+  if (makePen(canvas, 1.f, min, max, tint, &pen)) needle(pen, clockDegrees);
 }
 
 }  // namespace lw

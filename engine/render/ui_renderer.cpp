@@ -17,7 +17,7 @@
 #include <imgui/backends/imgui_impl_opengl3.h>
 
 #include "engine/log.hpp"
-#include "engine/render/pictures.hpp"
+#include "engine/render/imgui_pictures.hpp"
 
 namespace lw {
 

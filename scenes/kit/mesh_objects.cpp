@@ -1,0 +1,28 @@
+#include "scenes/kit/mesh_objects.hpp"
+
+namespace kit {
+
+lw::GameObject& meshObject(lw::Scene& s, const std::string& name, lw::GameObject* parent, lw::MeshData mesh,
+                           bool isStatic, glm::vec3 emissive, bool shadows) {
+  auto& o = s.create(name, parent);
+  mesh.revision = 1;
+  lw::addMesh(o, std::move(mesh), isStatic, shadows).material.emissive = emissive;
+  return o;
+}
+
+lw::GameObject& worldMesh(lw::Scene& s, const std::string& name, lw::GameObject& parent, lw::MeshData mesh,
+                          bool isStatic, glm::vec3 emissive, bool shadows) {
+  auto& o = meshObject(s, name, &parent, std::move(mesh), isStatic, emissive, shadows);
+  o.setPosition(glm::vec3(0.f));
+  return o;
+}
+
+lw::MeshRenderer& staticMesh(lw::Scene& s, lw::GameObject& parent, const std::string& name, lw::MeshData mesh,
+                             bool shadows) {
+  mesh.revision = 1;
+  lw::MeshRenderer& r = lw::addMesh(s.create(name, &parent), std::move(mesh), true, shadows);
+  r.releaseMesh = true;
+  return r;
+}
+
+}  // namespace kit

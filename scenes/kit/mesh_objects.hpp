@@ -1,0 +1,23 @@
+#pragma once
+// Objects that carry a built mesh.
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/render/renderable.hpp"
+#include "engine/scene.hpp"
+
+namespace kit {
+
+// A new object under `parent` drawing `mesh`.
+lw::GameObject& meshObject(lw::Scene& s, const std::string& name, lw::GameObject* parent, lw::MeshData mesh,
+                           bool isStatic, glm::vec3 emissive = glm::vec3(0.f), bool shadows = true);
+// A child whose mesh is drawn in world coordinates wherever its parent is
+// (the parent is only ever moved, never turned).
+lw::GameObject& worldMesh(lw::Scene& s, const std::string& name, lw::GameObject& parent, lw::MeshData mesh,
+                          bool isStatic = true, glm::vec3 emissive = glm::vec3(0.f), bool shadows = true);
+// Scenery that never changes while the scene runs: its mesh lives on the
+// GPU only once drawn.
+lw::MeshRenderer& staticMesh(lw::Scene& s, lw::GameObject& parent, const std::string& name, lw::MeshData mesh,
+                             bool shadows);
+
+}  // namespace kit

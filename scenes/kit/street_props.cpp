@@ -1,0 +1,85 @@
+#include "scenes/kit/street_props.hpp"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/math.hpp"
+#include "engine/render/meshes.hpp"
+#include "scenes/kit/mesh_kit.hpp"
+#include "scenes/kit/town_palette.hpp"
+
+namespace kit {
+
+using namespace palette;
+
+void treeAt(MeshData& m, glm::vec3 base, float scale, Rng& rng, bool lowDetail) {
+  const glm::vec3 leaf = shade(rng.pick(kLeaves), rng.range(0.92f, 1.08f));
+  const float turn = rng.range(0.f, lw::kTwoPi);
+  if (rng.chance(0.3f)) {  // a fir
+    lw::mesh::append(m, units().trunk, placed(base + glm::vec3(0, 0.6f * scale, 0), turn, glm::vec3(0.3f, 1.2f, 0.3f) * scale),
+                     kTrunk);
+    const MeshData& c = lowDetail ? units().smallCone : units().cone;
+    const glm::vec3 fir = shade(leaf, 0.8f);
+    lw::mesh::append(m, c, placed(base + glm::vec3(0, 0.9f * scale, 0), turn, glm::vec3(2.8f, 3.2f, 2.8f) * scale), fir);
+    if (!lowDetail)
+      lw::mesh::append(m, c, placed(base + glm::vec3(0, 2.6f * scale, 0), turn + 0.4f, glm::vec3(2.f, 2.8f, 2.f) * scale),
+                       shade(fir, 1.08f));
+    return;
+  }
+  lw::mesh::append(m, units().trunk, placed(base + glm::vec3(0, 1.2f * scale, 0), turn, glm::vec3(0.34f, 2.4f, 0.34f) * scale),
+                   kTrunk);
+  const glm::mat4 tilt = glm::rotate(glm::mat4(1.f), rng.range(-0.4f, 0.4f), glm::vec3(1, 0, 0));
+  lw::mesh::append(m, units().crown,
+                   placed(base + glm::vec3(0, 3.2f * scale, 0), turn, glm::vec3(3.4f, 3.1f, 3.4f) * scale) * tilt, leaf);
+  if (!lowDetail && rng.chance(0.4f))
+    lw::mesh::append(m, units().crown,
+                     placed(base + glm::vec3(0.4f * scale, 4.4f * scale, 0.2f * scale), turn + 0.7f,
+                            glm::vec3(2.2f, 2.f, 2.2f) * scale),
+                     shade(leaf, 1.1f));
+}
+
+void benchAt(MeshData& m, glm::vec3 base, float yaw, bool bin) {
+  const glm::mat4 f = glm::rotate(glm::translate(glm::mat4(1.f), base), yaw, kUp);
+  auto part = [&](glm::vec3 p, glm::vec3 s, glm::vec3 c) { lw::mesh::append(m, units().box, f * placed(p, 0.f, s), c); };
+  part({0, 0.45f, 0}, {1.7f, 0.08f, 0.46f}, kWood);
+  part({0, 0.78f, -0.22f}, {1.7f, 0.36f, 0.06f}, kWood);
+  for (float s : {-1.f, 1.f}) part({s * 0.7f, 0.22f, -0.02f}, {0.08f, 0.44f, 0.46f}, kMetal);
+  if (bin) lw::mesh::append(m, units().cyl8, f * placed({1.4f, 0.4f, 0}, 0.f, {0.45f, 0.8f, 0.45f}), {0.22f, 0.42f, 0.3f});
+}
+
+void lampAt(MeshData& body, MeshData& glow, glm::vec3 base, glm::vec3 towardsRoad) {
+  const float yaw = std::atan2(towardsRoad.x, towardsRoad.z);
+  const glm::mat4 f = glm::rotate(glm::translate(glm::mat4(1.f), base), yaw, kUp);
+  lw::mesh::append(body, units().pole, f * placed({0, 2.9f, 0}, 0.f, {0.16f, 5.8f, 0.16f}), kMetal);
+  lw::mesh::append(body, units().box, f * placed({0, 5.75f, 0.7f}, 0.f, {0.1f, 0.1f, 1.5f}), kMetal);
+  lw::mesh::append(body, units().box, f * placed({0, 5.72f, 1.45f}, 0.f, {0.32f, 0.16f, 0.7f}), shade(kMetal, 0.8f));
+  const glm::vec3 c = glm::vec3(f * glm::vec4(0, 5.635f, 1.45f, 1.f));
+  const glm::vec3 a = glm::vec3(f * glm::vec4(0.12f, 0.f, 0.28f, 0.f)), b = glm::vec3(f * glm::vec4(-0.12f, 0.f, 0.28f, 0.f));
+  lw::mesh::appendQuad(glow, c - a, c - b, c + a, c + b, -kUp, kLampLight);
+}
+
+void woodsClump(MeshData& m, glm::vec3 p, Rng& rng) {
+  const float w = rng.range(8.f, 11.f), h = rng.range(6.f, 8.f);
+  lw::mesh::append(m, units().trunk, placed(p + glm::vec3(0, 1.5f, 0), 0.f, {0.6f, 3.f, 0.6f}), kTrunk);
+  const glm::mat4 tilt = glm::rotate(glm::mat4(1.f), rng.range(-0.5f, 0.5f), glm::vec3(1, 0, 0));
+  lw::mesh::append(m, units().crown, placed(p + glm::vec3(0, 2.f + h * 0.5f, 0), rng.range(0.f, lw::kPi), {w, h, w * 0.9f}) * tilt,
+                   shade(rng.pick(kLeaves), rng.range(0.85f, 1.f)));
+}
+
+void fountainAt(MeshData& m, glm::vec3 p) {
+  lw::mesh::append(m, units().cyl16, placed(p + glm::vec3(0, 0.3f, 0), 0.f, {7.f, 0.6f, 7.f}), kStone);
+  lw::mesh::append(m, units().cyl16, placed(p + glm::vec3(0, 0.56f, 0), 0.f, {6.3f, 0.06f, 6.3f}), kWater);
+  lw::mesh::append(m, units().cyl8, placed(p + glm::vec3(0, 1.2f, 0), 0.f, {0.6f, 1.8f, 0.6f}), kStone);
+  lw::mesh::append(m, units().cyl16, placed(p + glm::vec3(0, 2.1f, 0), 0.f, {2.2f, 0.3f, 2.2f}), kStone);
+  lw::mesh::append(m, units().cone, placed(p + glm::vec3(0, 2.2f, 0), 0.f, {0.7f, 1.3f, 0.7f}), {0.7f, 0.86f, 0.98f});
+}
+
+void parkedCar(MeshData& m, const lw::VehicleLook& look, const glm::mat4& world) {
+  for (const lw::ModelPart& part : lw::vehicleParts(look)) {
+    // The indicators are too small to see on a parked car.
+    if (part.mesh == lw::PartMesh::Box && std::abs(glm::determinant(glm::mat3(part.local))) < 1e-3f) continue;
+    lw::mesh::append(m, units().carParts[static_cast<std::size_t>(part.mesh)], world * part.local, part.color);
+  }
+}
+
+}  // namespace kit
