@@ -1,22 +1,7 @@
 #include "school_pro/demo_props.hpp"
 
-#include <algorithm>
-
-#include "engine/animator.hpp"
 #include "engine/object.hpp"
-#include "engine/runtime.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-
-void rootMotionWalk::update() {
-  lw::Animator* anim = gameObject().get<lw::Animator>();
-  if (!anim || !anim->isActiveAndEnabled() || !anim->applyRootMotion || !anim->getBool(anim->phaseParam)) return;
-  const float step = std::min(speed * time().deltaTime(), distance - walked_);
-  if (step > 0.f) {
-    gameObject().setPosition(gameObject().position() + gameObject().rotation() * glm::vec3(0.f, 0.f, step));
-    walked_ += step;
-  }
-  if (walked_ >= distance) anim->setBool(anim->phaseParam, false);
-}
 
 namespace {
 

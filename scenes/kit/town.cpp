@@ -6,8 +6,10 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/vehicle/ground.hpp"
+#include "engine/vehicle/vehicle_commands.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "scenes/kit/mesh_objects.hpp"
+#include "scenes/kit/route.hpp"
 #include "scenes/kit/street_props.hpp"
 #include "scenes/kit/town_palette.hpp"
 #include "scenes/kit/town_plan.hpp"
@@ -337,5 +339,7 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
     auto& c = o.add<lw::BoxCollider>(s.size);
     c.center = {0.f, s.size.y * 0.5f, 0.f};
   }
+  // Scripts that move the car put it down on asphalt only.
+  lw::setRoadTest(scene, [layout = town.layout()](glm::vec3 p) { return kit::RoadGrid(layout).onAsphalt({p.x, p.z}); });
   return town.layout();
 }

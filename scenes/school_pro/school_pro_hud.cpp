@@ -32,10 +32,6 @@ const std::pair<lw::GameObject* demoManagerDP::*, const char*> kLessonPanels[] =
 
 lw::GameObject& need(const UiLayout& ui, const char* name) { return ui.require(name); }
 
-void bindAll(lw::Scene& s, const char* object, std::initializer_list<std::pair<lw::Behaviour*, std::pair<const char*, lw::ActionArg>>> calls) {
-  for (const auto& [target, call] : calls) ::bind(s, object, *target, call.first, call.second);
-}
-
 void progressEntries(lw::Scene& s, lw::GameObject& grid, const SchoolProCourse& course) {
   const int columns = 4;
   const glm::vec2 cell{270.f, 170.f};
@@ -173,27 +169,7 @@ SchoolProHudLinks wireSchoolProHud(lw::Scene& s, gameManagerDP& mgr, const Schoo
   hud.squashPanels = {mgr.panelInfo, mgr.warning, mgr.progressPage};
   hud.squashPanels.insert(hud.squashPanels.end(), links.lessonPanels.begin(), links.lessonPanels.end());
 
-  lw::Behaviour* m = &mgr;
-  lw::Behaviour* h = &hud;
-  const lw::ActionArg none;
-  bindAll(s, "pauseButton", {{m, {"pause", none}}, {h, {"show", std::string("pausePanel")}}});
-  bindAll(s, "resumeButton", {{h, {"hide", std::string("pausePanel")}}, {m, {"resume", none}}});
-  bindAll(s, "restartButton", {{h, {"hide", std::string("pausePanel")}}, {m, {"loadGame", std::string("School_Pro")}}});
-  bindAll(s, "pauseHomeButton", {{h, {"hide", std::string("pausePanel")}}, {m, {"loadGame", std::string("MainManu")}}});
-  bindAll(s, "musicButton", {{m, {"Bgm_Ctrl", none}}});
-  bindAll(s, "controlButton", {{m, {"controlChange", none}}});
-  bindAll(s, "progressButton", {{m, {"progresspage", none}}});
-  bindAll(s, "progressCloseButton", {{m, {"progressout", none}}});
-  bindAll(s, "startEngineButton", {{h, {"engineToggle", none}}});
-  bindAll(s, "startbtn", {{h, {"engineOn", none}}, {m, {"startEngine", none}}, {m, {"dragOff", none}}});
-  bindAll(s, "leftIndButton", {{h, {"indicatorLeft", none}}, {m, {"indicatorsUi", none}}});
-  bindAll(s, "rightIndButton", {{h, {"indicatorRight", none}}, {m, {"indicatorsUi", none}}});
-  bindAll(s, "skipButton", {{m, {"skipDemo", none}}});
-  bindAll(s, "replayCompletedButton", {{m, {"loadCompletedLevel", none}}});
-  bindAll(s, "closeWarningButton", {{h, {"hide", std::string("warningPanel")}}, {m, {"dragOff", none}}});
-  bindAll(s, "completeNextButton", {{m, {"loadGame", std::string("School_Pro")}}});
-  bindAll(s, "completeReplayButton", {{m, {"loadGame", std::string("School_Pro")}}});
-  bindAll(s, "completeHomeButton", {{m, {"loadGame", std::string("MainManu")}}});
+  ui.connect({{"", &mgr}, {"hud", &hud}});
   return links;
 }
 
