@@ -15,6 +15,7 @@
 #include "core/keys.hpp"
 #include "core/progress_store.hpp"
 #include "core/statics.hpp"
+#include "engine/audio.hpp"
 #include "engine/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -655,6 +656,11 @@ TEST_F(SchoolProSceneCourse, IndicatorEngineMusicAndPauseButtons) {
   click("musicButton");
   EXPECT_TRUE(mgr->BGM->activeSelf());
   EXPECT_EQ(obj("musicIcon").require<lw::UiImage>().picture, "music_on");
+  // ... and the music plays again, every time it comes back.
+  EXPECT_TRUE(mgr->BGM->require<lw::SoundSource>().isPlaying());
+  click("musicButton");
+  click("musicButton");
+  EXPECT_TRUE(mgr->BGM->require<lw::SoundSource>().isPlaying());
 
   // Pause freezes the course under its panel; resume brings it back.
   click("pauseButton");

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/batching.hpp"
@@ -178,6 +179,17 @@ TEST_F(TownBuilt, AsphaltLiesUnderEveryLaneAndJunction) {
     for (glm::vec2 d : {glm::vec2(0, 0), glm::vec2(3.5f, 3.5f), glm::vec2(-3.5f, 3.5f), glm::vec2(3.5f, -3.5f)})
       if (!onGroundTriangle(asphalt, glm::vec2(j.x, j.z) + d)) ++missing;
   EXPECT_EQ(missing, 0);
+}
+
+// Scripts that move the car ask the town where its roads are: the lanes are
+// road, the pavements and the blocks between roads are not.
+TEST_F(TownBuilt, TellsScriptsWhereTheRoadsAre) {
+  lw::Scene& s = *town_->fx.scene;
+  const float lane = town_->layout.laneOffset;
+  for (float g : kGrid)
+    for (float l : {-lane, lane}) EXPECT_TRUE(lw::onRoad(s, {g + l, 0.f, 13.f})) << g;
+  for (float g : kGrid) EXPECT_FALSE(lw::onRoad(s, {g + kHalfRoad + 1.5f, 0.f, 13.f})) << g;
+  EXPECT_FALSE(lw::onRoad(s, {(kGrid[0] + kGrid[1]) * 0.5f, 0.f, 13.f}));
 }
 
 // Junctions are clear asphalt: no lane or edge line crosses them.
