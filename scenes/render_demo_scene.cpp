@@ -1,6 +1,7 @@
 // A small street corner for looking at the renderer: a road cross with
 // markings, a zebra with a walker, kerbs, a car park, buildings, trees,
 // street lamps and three cars.
+#include "scenes/kit/mesh_objects.hpp"
 #include "scenes/render_demo_scene.hpp"
 
 #include <cmath>
@@ -32,18 +33,6 @@ constexpr float kArmStart = kRoadWidth * 0.5f + kKerb + kSidewalk;
 // under it), which spares the shadow pass the biggest triangles.
 lw::MeshRenderer& groundMesh(lw::Scene& s, const std::string& name, lw::MeshData data, lw::GameObject* parent) {
   return lw::addMesh(s.create(name, parent), std::move(data), true, false);
-}
-
-lw::MeshRenderer& shape(lw::Scene& s, const std::string& name, lw::MeshShape kind, glm::vec3 pos, glm::vec3 size,
-                        glm::vec3 color, lw::GameObject* parent, bool isStatic = true) {
-  auto& o = s.create(name, parent);
-  o.setLocalPosition(pos);
-  auto& r = o.add<lw::MeshRenderer>();
-  r.shape = kind;
-  r.size = size;
-  r.material.color = glm::vec4(color, 1.f);
-  r.isStatic = isStatic;
-  return r;
 }
 
 // One wall: a grid of wall and window rectangles side by side in one plane,
@@ -102,10 +91,10 @@ void building(lw::Scene& s, lw::GameObject* parent, glm::vec3 base, glm::vec3 si
 void tree(lw::Scene& s, lw::GameObject* parent, glm::vec3 pos, float scale) {
   auto& o = s.create("Tree", parent);
   o.setLocalPosition(pos);
-  shape(s, "Trunk", lw::MeshShape::Cylinder, {0, 1.1f * scale, 0}, {0.28f * scale, 2.2f * scale, 0.28f * scale},
+  kit::shapeObject(s, "Trunk", lw::MeshShape::Cylinder, {0, 1.1f * scale, 0}, {0.28f * scale, 2.2f * scale, 0.28f * scale},
         {0.42f, 0.3f, 0.2f}, &o);
-  shape(s, "Crown", lw::MeshShape::Sphere, {0, 3.1f * scale, 0}, glm::vec3(2.6f * scale), {0.27f, 0.5f, 0.22f}, &o);
-  shape(s, "Top", lw::MeshShape::Sphere, {0.2f * scale, 4.1f * scale, 0.1f * scale}, glm::vec3(1.7f * scale),
+  kit::shapeObject(s, "Crown", lw::MeshShape::Sphere, {0, 3.1f * scale, 0}, glm::vec3(2.6f * scale), {0.27f, 0.5f, 0.22f}, &o);
+  kit::shapeObject(s, "Top", lw::MeshShape::Sphere, {0.2f * scale, 4.1f * scale, 0.1f * scale}, glm::vec3(1.7f * scale),
         {0.32f, 0.56f, 0.25f}, &o);
 }
 
@@ -113,10 +102,10 @@ void streetLamp(lw::Scene& s, lw::GameObject* parent, glm::vec3 pos, float towar
   auto& o = s.create("StreetLamp", parent);
   o.setLocalPosition(pos);
   const glm::vec3 metal{0.34f, 0.36f, 0.38f};
-  shape(s, "Pole", lw::MeshShape::Cylinder, {0, 2.6f, 0}, {0.14f, 5.2f, 0.14f}, metal, &o);
-  shape(s, "Arm", lw::MeshShape::Box, {towardsRoad * 0.6f, 5.15f, 0}, {1.3f, 0.1f, 0.12f}, metal, &o);
-  shape(s, "Head", lw::MeshShape::Box, {towardsRoad * 1.15f, 5.08f, 0}, {0.5f, 0.14f, 0.26f}, metal * 0.8f, &o);
-  auto& bulb = shape(s, "Bulb", lw::MeshShape::Sphere, {towardsRoad * 1.15f, 4.98f, 0}, glm::vec3(0.22f),
+  kit::shapeObject(s, "Pole", lw::MeshShape::Cylinder, {0, 2.6f, 0}, {0.14f, 5.2f, 0.14f}, metal, &o);
+  kit::shapeObject(s, "Arm", lw::MeshShape::Box, {towardsRoad * 0.6f, 5.15f, 0}, {1.3f, 0.1f, 0.12f}, metal, &o);
+  kit::shapeObject(s, "Head", lw::MeshShape::Box, {towardsRoad * 1.15f, 5.08f, 0}, {0.5f, 0.14f, 0.26f}, metal * 0.8f, &o);
+  auto& bulb = kit::shapeObject(s, "Bulb", lw::MeshShape::Sphere, {towardsRoad * 1.15f, 4.98f, 0}, glm::vec3(0.22f),
                      {1.f, 0.92f, 0.7f}, &o);
   bulb.material.emissive = {0.9f, 0.8f, 0.5f};
   bulb.castShadows = false;
@@ -125,9 +114,9 @@ void streetLamp(lw::Scene& s, lw::GameObject* parent, glm::vec3 pos, float towar
 void cone(lw::Scene& s, lw::GameObject* parent, glm::vec3 pos) {
   auto& o = s.create("Cone", parent);
   o.setLocalPosition(pos);
-  shape(s, "Base", lw::MeshShape::Box, {0, 0.02f, 0}, {0.36f, 0.04f, 0.36f}, {0.9f, 0.35f, 0.05f}, &o);
-  shape(s, "Body", lw::MeshShape::Cylinder, {0, 0.3f, 0}, {0.2f, 0.56f, 0.2f}, {0.95f, 0.4f, 0.06f}, &o);
-  shape(s, "Band", lw::MeshShape::Cylinder, {0, 0.36f, 0}, {0.215f, 0.1f, 0.215f}, {0.95f, 0.95f, 0.95f}, &o);
+  kit::shapeObject(s, "Base", lw::MeshShape::Box, {0, 0.02f, 0}, {0.36f, 0.04f, 0.36f}, {0.9f, 0.35f, 0.05f}, &o);
+  kit::shapeObject(s, "Body", lw::MeshShape::Cylinder, {0, 0.3f, 0}, {0.2f, 0.56f, 0.2f}, {0.95f, 0.4f, 0.06f}, &o);
+  kit::shapeObject(s, "Band", lw::MeshShape::Cylinder, {0, 0.36f, 0}, {0.215f, 0.1f, 0.215f}, {0.95f, 0.95f, 0.95f}, &o);
 }
 
 lw::VehicleSpec specAt(std::size_t i) {
@@ -166,7 +155,7 @@ void buildRenderDemo(lw::Scene& s) {
   env.fogEnd = 280.f;
 
   auto& world = s.create("World");
-  auto& ground = shape(s, "Ground", lw::MeshShape::Plane, {0, 0, 0}, {700.f, 0.f, 700.f}, {0.38f, 0.56f, 0.3f}, &world);
+  auto& ground = kit::shapeObject(s, "Ground", lw::MeshShape::Plane, {0, 0, 0}, {700.f, 0.f, 700.f}, {0.38f, 0.56f, 0.3f}, &world);
   ground.castShadows = false;
   auto& groundBody = ground.gameObject().add<lw::BoxCollider>(glm::vec3(700.f, 1.f, 700.f));
   groundBody.center = {0.f, kRoadY - 0.5f, 0.f};
@@ -182,13 +171,13 @@ void buildRenderDemo(lw::Scene& s) {
   groundMesh(s, "RoadSouth", lw::mesh::road({{0, kRoadY, -kArmStart}, {0, kRoadY, -len}}, road), &world);
   groundMesh(s, "RoadEast", lw::mesh::road({{kArmStart, kRoadY, 0}, {len, kRoadY, 0}}, road), &world);
   groundMesh(s, "RoadWest", lw::mesh::road({{-kArmStart, kRoadY, 0}, {-len, kRoadY, 0}}, road), &world);
-  shape(s, "Junction", lw::MeshShape::Plane, {0, kRoadY, 0}, {2.f * kArmStart, 0.f, 2.f * kArmStart}, road.asphalt,
+  kit::shapeObject(s, "Junction", lw::MeshShape::Plane, {0, kRoadY, 0}, {2.f * kArmStart, 0.f, 2.f * kArmStart}, road.asphalt,
         &world)
       .castShadows = false;
   const float corner = kRoadWidth * 0.5f + (kKerb + kSidewalk) * 0.5f;
   for (float sx : {-1.f, 1.f})
     for (float sz : {-1.f, 1.f})
-      shape(s, "Corner", lw::MeshShape::Box, {sx * corner, kRoadY + kKerbHeight * 0.5f, sz * corner},
+      kit::shapeObject(s, "Corner", lw::MeshShape::Box, {sx * corner, kRoadY + kKerbHeight * 0.5f, sz * corner},
             {kKerb + kSidewalk, kKerbHeight, kKerb + kSidewalk}, road.sidewalk, &world);
 
   // Markings at the junction.
@@ -201,7 +190,7 @@ void buildRenderDemo(lw::Scene& s) {
 
   // A car park beside the north arm.
   const glm::vec3 lot{15.5f, kRoadY, 19.f};
-  shape(s, "CarPark", lw::MeshShape::Plane, lot, {13.f, 0.f, 14.f}, {0.3f, 0.31f, 0.33f}, &world).castShadows = false;
+  kit::shapeObject(s, "CarPark", lw::MeshShape::Plane, lot, {13.f, 0.f, 14.f}, {0.3f, 0.31f, 0.33f}, &world).castShadows = false;
   groundMesh(s, "Bays", lw::mesh::parkingRow(lot + glm::vec3(-4.f, 0.f, 3.2f), {1, 0, 0}, {0, 0, 1}, 4, 2.6f, 5.f),
              &world);
   groundMesh(s, "BaysBack", lw::mesh::parkingRow(lot + glm::vec3(-4.f, 0.f, -3.2f), {1, 0, 0}, {0, 0, -1}, 4, 2.6f, 5.f),
@@ -249,9 +238,9 @@ void buildRenderDemo(lw::Scene& s) {
 
   // Boxes and cones by the car park.
   const glm::vec3 crate{0.62f, 0.45f, 0.26f};
-  shape(s, "Crate", lw::MeshShape::Box, {9.6f, kRoadY + 0.5f, 9.2f}, glm::vec3(1.f), crate, &world);
-  shape(s, "Crate", lw::MeshShape::Box, {10.7f, kRoadY + 0.4f, 9.5f}, glm::vec3(0.8f), crate * 0.9f, &world);
-  shape(s, "Crate", lw::MeshShape::Box, {9.9f, kRoadY + 1.35f, 9.3f}, glm::vec3(0.7f), crate * 1.1f, &world);
+  kit::shapeObject(s, "Crate", lw::MeshShape::Box, {9.6f, kRoadY + 0.5f, 9.2f}, glm::vec3(1.f), crate, &world);
+  kit::shapeObject(s, "Crate", lw::MeshShape::Box, {10.7f, kRoadY + 0.4f, 9.5f}, glm::vec3(0.8f), crate * 0.9f, &world);
+  kit::shapeObject(s, "Crate", lw::MeshShape::Box, {9.9f, kRoadY + 1.35f, 9.3f}, glm::vec3(0.7f), crate * 1.1f, &world);
   for (int i = 0; i < 4; ++i) cone(s, &world, {9.3f + 1.4f * static_cast<float>(i), kRoadY, 11.6f});
 
   // Cars: one waiting at the zebra, one coming the other way, one parked

@@ -23,6 +23,7 @@
 #include "shell/splash_dp.hpp"
 #include "shell/splashtwo.hpp"
 #include "shell/vehicle_selection_n_dp.hpp"
+#include "scenes/kit/mesh_objects.hpp"
 
 namespace {
 
@@ -66,13 +67,7 @@ void buildShowroom(lw::Scene& s, const std::vector<lw::VehicleSpec>& specs, Vehi
   env.sunIntensity = 1.05f;
 
   auto mesh = [&s](const std::string& name, lw::MeshShape shape, glm::vec3 size, glm::vec3 pos, glm::vec3 colour) {
-    auto& o = s.create(name);
-    o.setLocalPosition(pos);
-    auto& r = o.add<lw::MeshRenderer>();
-    r.shape = shape;
-    r.size = size;
-    r.material.color = glm::vec4(colour, 1.f);
-    r.isStatic = true;
+    auto& r = kit::shapeObject(s, name, shape, pos, size, colour);
     r.castShadows = false;
     return &r;
   };

@@ -16,6 +16,7 @@
 #include "kit/driving_hud.hpp"
 #include "kit/test_drive.hpp"
 #include "scenes/ui_layout.hpp"
+#include "scenes/kit/mesh_objects.hpp"
 
 namespace {
 
@@ -27,13 +28,7 @@ lw::GameObject& staticMesh(lw::Scene& s, const std::string& name, lw::MeshData m
 
 lw::GameObject& solidBox(lw::Scene& s, const std::string& name, glm::vec3 pos, glm::vec3 size, glm::vec3 color,
                          lw::GameObject* parent) {
-  auto& o = s.create(name, parent);
-  o.setLocalPosition(pos);
-  auto& r = o.add<lw::MeshRenderer>();
-  r.shape = lw::MeshShape::Box;
-  r.size = size;
-  r.material.color = glm::vec4(color, 1.f);
-  r.isStatic = true;
+  auto& o = kit::shapeObject(s, name, lw::MeshShape::Box, pos, size, color, parent).gameObject();
   o.add<lw::BoxCollider>(size);
   return o;
 }

@@ -10,6 +10,18 @@ lw::GameObject& meshObject(lw::Scene& s, const std::string& name, lw::GameObject
   return o;
 }
 
+lw::MeshRenderer& shapeObject(lw::Scene& s, const std::string& name, lw::MeshShape kind, glm::vec3 pos, glm::vec3 size,
+                              glm::vec3 colour, lw::GameObject* parent, bool isStatic) {
+  auto& o = s.create(name, parent);
+  o.setLocalPosition(pos);
+  auto& r = o.add<lw::MeshRenderer>();
+  r.shape = kind;
+  r.size = size;
+  r.material.color = glm::vec4(colour, 1.f);
+  r.isStatic = isStatic;
+  return r;
+}
+
 lw::GameObject& worldMesh(lw::Scene& s, const std::string& name, lw::GameObject& parent, lw::MeshData mesh,
                           bool isStatic, glm::vec3 emissive, bool shadows) {
   auto& o = meshObject(s, name, &parent, std::move(mesh), isStatic, emissive, shadows);

@@ -11,6 +11,9 @@ namespace kit {
 // A new object under `parent` drawing `mesh`.
 lw::GameObject& meshObject(lw::Scene& s, const std::string& name, lw::GameObject* parent, lw::MeshData mesh,
                            bool isStatic, glm::vec3 emissive = glm::vec3(0.f), bool shadows = true);
+// A new object under `parent` drawing one of the renderer's built-in shapes.
+lw::MeshRenderer& shapeObject(lw::Scene& s, const std::string& name, lw::MeshShape kind, glm::vec3 pos, glm::vec3 size,
+                              glm::vec3 colour, lw::GameObject* parent = nullptr, bool isStatic = true);
 // A child whose mesh is drawn in world coordinates wherever its parent is
 // (the parent is only ever moved, never turned).
 lw::GameObject& worldMesh(lw::Scene& s, const std::string& name, lw::GameObject& parent, lw::MeshData mesh,
