@@ -12,11 +12,13 @@
 #include "engine/ui.hpp"
 #include "engine/vehicle/follow_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "engine/vehicle/vehicle_factory.hpp"
+#include "engine/vehicle/vehicle_spec.hpp"
 #include "kit/driving_hud.hpp"
 #include "kit/test_drive.hpp"
-#include "scenes/ui_layout.hpp"
+#include "scenes/kit/cars.hpp"
+#include "scenes/kit/drive_controls.hpp"
 #include "scenes/kit/mesh_objects.hpp"
+#include "scenes/ui_layout.hpp"
 
 namespace {
 
@@ -57,21 +59,7 @@ void buildHud(lw::Scene& s) {
   hud.engineButton = &ui.require<lw::UiImage>("engineButton");
   hud.leftLamp = &ui.require<lw::UiImage>("leftIndicatorButton");
   hud.rightLamp = &ui.require<lw::UiImage>("rightIndicatorButton");
-  OnScreenControls& c = hud.controls;
-  c.gasPedal = &ui.require<lw::UiButton>("gasPedal");
-  c.brakePedal = &ui.require<lw::UiButton>("brakePedal");
-  c.leftButton = &ui.require<lw::UiButton>("leftButton");
-  c.rightButton = &ui.require<lw::UiButton>("rightButton");
-  c.wheel = &ui.require<lw::UiButton>("wheel");
-  c.joystickUp = &ui.require<lw::UiButton>("joystickUp");
-  c.joystickDown = &ui.require<lw::UiButton>("joystickDown");
-  c.joystickBase = &ui.require<lw::UiRect>("joystickBase");
-  c.joystickKnob = &ui.require<lw::UiRect>("joystickKnob");
-  c.buttonsGroup = &ui.require("steerButtons");
-  c.tiltGroup = &ui.require("tiltHint");
-  c.wheelGroup = &ui.require("wheelGroup");
-  c.joystickGroup = &ui.require("joystickGroup");
-  c.pedalsGroup = &ui.require("pedals");
+  hud.controls = kit::driveControls(ui);
   ui.connect({{"", &hud}});
 }
 
@@ -125,19 +113,16 @@ void build(lw::Scene& s) {
     lw::logLine(fmt::format("selected vehicle {} is out of range; using 0", selected));
     selected = 0;
   }
-  auto& fleet = s.create("Vehicles");
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const bool player = static_cast<int>(i) == selected;
-    auto& v = lw::spawnVehicle(s, specs[i], fmt::format("Vehicle[{}]", i), &fleet, player);
-    if (player) {
-      v.gameObject().setLocalPosition({1.75f, 1.f, -20.f});
-      v.gameObject().add<TestDriveProbe>();
-      mgr.player = &v;
-    } else {
-      v.gameObject().setLocalPosition({9.f, 1.f, -40.f + 8.f * static_cast<float>(i)});
-    }
-    mgr.cars.push_back(&v);
-  }
+  const auto player = [selected](std::size_t i) { return static_cast<int>(i) == selected; };
+  auto parked = [&](std::size_t i) {
+    return kit::CarPose{player(i) ? glm::vec3(1.75f, 1.f, -20.f) : glm::vec3(9.f, 1.f, -40.f + 8.f * static_cast<float>(i))};
+  };
+  mgr.cars = kit::spawnCarSet(s, specs, s.create("Vehicles"), "Vehicle[{}]", parked, player,
+                              [&](lw::VehicleController& v, std::size_t i) {
+                                if (!player(i)) return;
+                                v.gameObject().add<TestDriveProbe>();
+                                mgr.player = &v;
+                              });
 
   buildHud(s);
 

@@ -1,6 +1,7 @@
 // The course kit: routes along the town's road grid, road signs laid on
-// meshes from the UI's own art, lettering in strokes, and the speed-limit
-// signs the rules can ask for.
+// meshes from the UI's own art, lettering in strokes, the speed-limit signs
+// the rules can ask for, the cars a course spawns and the screens every
+// course includes.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -9,12 +10,20 @@
 #include <tuple>
 #include <string>
 
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/mesh_pen.hpp"
 #include "engine/render/pictures.hpp"
 #include "engine/render/stroke_font.hpp"
+#include "engine/ui.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/waypoint_follower.hpp"
+#include "kit/driving_hud.hpp"
+#include "scenes/kit/cars.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/signs.hpp"
+#include "scenes/ui_layout.hpp"
 #include "tests/grid_town.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 
@@ -225,6 +234,108 @@ TEST(SpeedLimitSigns, ThereIsASignForEveryMultipleOfFive) {
   }
   for (const char* bad : {"sign_speed", "sign_speed050", "sign_speed5x", "sign_speed-50"})
     EXPECT_EQ(lw::pictureAspect(bad), 0.f) << bad;
+}
+
+// ---- cars
+
+std::vector<lw::VehicleSpec> garageSpecs() { return lw::loadVehicleSpecs(std::string(LANEWISE_ASSET_DIR) + "/vehicles.json"); }
+
+TEST(CourseCars, ASetHasACarPerSpecNamedPlacedAndDressedBeforeTheNextIsMade) {
+  test::SceneFixture f;
+  const auto specs = garageSpecs();
+  ASSERT_GE(specs.size(), 3u);
+  std::vector<lw::VehicleController*> cars;
+  std::vector<std::string> dressed;
+  f.start([&](lw::Scene& s) {
+    auto& fleet = s.create("fleet");
+    cars = kit::spawnCarSet(
+        s, specs, fleet, "car[{}]",
+        [](std::size_t i) { return kit::CarPose{{4.f * static_cast<float>(i), 1.f, 0.f}, kit::facing({1.f, 0.f, 0.f})}; },
+        [](std::size_t i) { return i == 1; },
+        [&](lw::VehicleController& v, std::size_t i) {
+          // Placed already, and the next car not made yet.
+          EXPECT_FLOAT_EQ(v.gameObject().position().x, 4.f * static_cast<float>(i));
+          EXPECT_EQ(s.find("car[" + std::to_string(i + 1) + "]"), nullptr);
+          dressed.push_back(v.gameObject().name());
+        });
+  });
+  ASSERT_EQ(cars.size(), specs.size());
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    const lw::GameObject& o = cars[i]->gameObject();
+    EXPECT_EQ(o.name(), "car[" + std::to_string(i) + "]");
+    EXPECT_EQ(dressed[i], o.name());
+    EXPECT_EQ(o.parent(), f.scene->find("fleet"));
+    EXPECT_EQ(o.tag() == "Player", i == 1) << i;
+    EXPECT_EQ(cars[i]->spec.name, specs[i].name);
+    EXPECT_GT(glm::dot(o.forward(), glm::vec3(1.f, 0.f, 0.f)), 0.999f) << i;
+  }
+}
+
+TEST(CourseCars, APathCarDrivesItsPathAtItsSpeedWhateverPhysicsDoes) {
+  test::SceneFixture f;
+  const lw::VehicleSpec spec = garageSpecs().front();
+  const float h = kit::rideHeight(spec);
+  EXPECT_GT(h, 0.f);
+  lw::WaypointFollower* follow = nullptr;
+  f.start([&](lw::Scene& s) {
+    // No ground: only the follower holds it up.
+    follow = &kit::pathCar(s, spec, "traffic", s.create("road"), {{0.f, h, 0.f}, kit::facing({0.f, 0.f, 1.f})},
+                           {{0.f, h, 20.f}, {10.f, h, 20.f}}, 10.f);
+  });
+  lw::GameObject& car = follow->gameObject();
+  const auto& v = car.require<lw::VehicleController>();
+  EXPECT_TRUE(v.engineRunning());
+  EXPECT_TRUE(car.require<lw::Rigidbody>().isKinematic);
+  EXPECT_NE(car.tag(), "Player");
+  f.seconds(1.0);
+  EXPECT_NEAR(car.position().z, 10.f, 0.3f);
+  EXPECT_NEAR(car.position().y, h, 1e-3f);
+  f.seconds(2.5);
+  EXPECT_TRUE(follow->finished());
+  EXPECT_LT(glm::length(car.position() - glm::vec3(10.f, h, 20.f)), 1e-3f);
+  EXPECT_GT(glm::dot(car.forward(), glm::vec3(1.f, 0.f, 0.f)), 0.99f);
+}
+
+// ---- shared screens
+
+// A course's manager as the pause panel sees it.
+class CourseStub : public lw::Behaviour {
+  LW_BEHAVIOUR(CourseStub)
+ public:
+  std::vector<std::string> calls;
+
+ protected:
+  void declareActions(lw::ActionTable& t) override {
+    t.add("resume", [this] { calls.push_back("resume"); });
+    t.addText("loadGame", [this](const std::string& scene) { calls.push_back("loadGame " + scene); });
+  }
+};
+
+TEST(SharedScreens, ThePausePanelGoesWhereItsCourseSays) {
+  const struct {
+    const char* button;
+    std::string call;
+  } cases[] = {{"resumeButton", "resume"}, {"restartButton", "loadGame Parking_One"}, {"pauseHomeButton", "loadGame MainManu"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    test::SceneFixture f;
+    CourseStub* course = nullptr;
+    f.start([&](lw::Scene& s) {
+      UiLayout ui(s, "Canvas");
+      ui.setScreenDir(std::filesystem::path(LANEWISE_ASSET_DIR) / "screens");
+      ui.build(R"({ "nodes": [{ "include": "pause_panel",
+                                "vars": { "restartScene": "Parking_One", "homeScene": "MainManu" } }] })",
+               "course hud");
+      course = &s.create("course").add<CourseStub>();
+      ui.connect({{"", course}, {"hud", &ui.canvas().add<DrivingHud>()}});
+    });
+    lw::GameObject& panel = f.scene->require("pausePanel");
+    EXPECT_FALSE(panel.activeSelf());
+    panel.setActive(true);
+    ASSERT_TRUE(f.scene->require(c.button).require<lw::UiButton>().click());
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(course->calls, std::vector<std::string>{c.call});
+  }
 }
 
 }  // namespace

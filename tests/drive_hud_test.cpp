@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/statics.hpp"
 #include "engine/runtime.hpp"
@@ -151,8 +152,57 @@ TEST_F(TestDriveHud, ButtonsReachTheHudAndTheLampsBlinkWithTheIndicator) {
   click("controlButton");
   EXPECT_EQ(lw::MobileControls::setting(), lw::MobileControl::Tilt);
   EXPECT_EQ(obj("controlName").require<lw::UiText>().text, "TILT");
-  EXPECT_TRUE(obj("tiltHint").activeSelf());
-  EXPECT_FALSE(obj("steerButtons").activeSelf());
+  EXPECT_TRUE(obj("tiltGroup").activeSelf());
+  EXPECT_FALSE(obj("buttonsGroup").activeSelf());
+}
+
+// The shared controls sit clear of the bed's own dials, lamps and readouts
+// in every control type, and the joystick's halves steer by where they are
+// pressed, as its base is where the pointer is measured from.
+TEST_F(TestDriveHud, ControlsOfEveryTypeFitTheScreenClearOfTheRest) {
+  const char* fixed[] = {"speedDial", "rpmDial", "engineButton", "leftIndicatorButton", "rightIndicatorButton",
+                         "hazardButton", "controlButton", "controlName", "wheelText"};
+  const std::vector<std::vector<const char*>> controls = {{"steerLeftButton", "steerRightButton", "brakePedal", "gasPedal"},
+                                                          {"tiltHint", "brakePedal", "gasPedal"},
+                                                          {"wheelButton", "brakePedal", "gasPedal"},
+                                                          {"joystickBase"}};
+  for (int type = 0; type < 4; ++type) {
+    lw::MobileControls::set(type);
+    frames(1);
+    std::vector<const char*> shown(std::begin(fixed), std::end(fixed));
+    shown.insert(shown.end(), controls[type].begin(), controls[type].end());
+    for (glm::vec2 screen : {glm::vec2(1280.f, 720.f), glm::vec2(1920.f, 1080.f)}) {
+      SCOPED_TRACE(std::to_string(type) + " at " + std::to_string(screen.x));
+      lw::setUiScreenSize(*scene, screen.x, screen.y);
+      std::vector<lw::UiBounds> rects;
+      for (const char* name : shown) {
+        ASSERT_TRUE(obj(name).activeInHierarchy()) << name;
+        rects.push_back(obj(name).require<lw::UiRect>().screenRect());
+        const lw::UiBounds& r = rects.back();
+        EXPECT_TRUE(r.min.x >= 0.f && r.min.y >= 0.f && r.max.x <= screen.x + 0.5f && r.max.y <= screen.y + 0.5f) << name;
+      }
+      for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t k = i + 1; k < rects.size(); ++k) {
+          const lw::UiBounds &a = rects[i], &b = rects[k];
+          const bool apart = a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f || a.max.y <= b.min.y + 0.5f ||
+                             b.max.y <= a.min.y + 0.5f;
+          EXPECT_TRUE(apart) << shown[i] << " / " << shown[k];
+        }
+    }
+  }
+  EXPECT_FALSE(obj("pedalsGroup").activeSelf());
+
+  // Pushing the stick's upper half at the base's centre drives straight on.
+  lw::setUiScreenSize(*scene, 1280.f, 720.f);
+  const lw::UiBounds base = obj("joystickBase").require<lw::UiRect>().screenRect();
+  lw::DriveInputState& in = lw::VehicleController::playerInput();
+  in.pointerX = base.centre().x / 1280.f;
+  auto& pointer = scene->system<lw::UiPointer>();
+  pointer.pointerDown({base.centre().x, base.max.y - 5.f});
+  frames(1);
+  EXPECT_FLOAT_EQ(in.joystickY, 1.f);
+  EXPECT_NEAR(in.joystickX, 0.f, 0.01f);
+  pointer.pointerUp({base.centre().x, base.max.y - 5.f});
 }
 
 TEST_F(TestDriveHud, ReadoutsFollowTheCar) {

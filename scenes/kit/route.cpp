@@ -8,6 +8,7 @@ namespace kit {
 glm::vec3 flat(glm::vec2 p) { return {p.x, 0.f, p.y}; }
 glm::vec3 rightOf(glm::vec3 d) { return {d.z, 0.f, -d.x}; }
 float yawDegrees(glm::vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
+glm::quat facing(glm::vec3 d) { return glm::angleAxis(glm::radians(yawDegrees(d)), glm::vec3(0.f, 1.f, 0.f)); }
 
 float pointSegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   const glm::vec2 ab = b - a;

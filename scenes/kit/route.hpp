@@ -4,6 +4,7 @@
 // its lanes, how it turns at its junctions and a drivable path with rounded
 // corners; and the grid itself as a course checks routes against it.
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,8 @@ glm::vec3 flat(glm::vec2 p);
 glm::vec3 rightOf(glm::vec3 d);
 // Degrees about +Y from +Z to `d`.
 float yawDegrees(glm::vec3 d);
+// The turn about +Y that faces +Z along `d`.
+glm::quat facing(glm::vec3 d);
 float pointSegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b);
 
 struct RouteSegment {

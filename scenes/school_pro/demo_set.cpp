@@ -4,13 +4,10 @@
 #include <fmt/format.h>
 
 #include "engine/animator.hpp"
-#include "engine/physics/rigidbody.hpp"
-#include "engine/render/models.hpp"
 #include "engine/render/renderable.hpp"
-#include "engine/vehicle/vehicle_controller.hpp"
-#include "engine/vehicle/vehicle_factory.hpp"
 #include "engine/waypoint_follower.hpp"
 #include "kit/walker.hpp"
+#include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/props.hpp"
@@ -25,11 +22,8 @@ using kit::kUp;
 using kit::rightOf;
 using kit::yawDegrees;
 
-constexpr int kWalkers = 4;
 // How fast the demo car drives its path, m/s.
 constexpr float kDemoSpeed = 7.f;
-
-glm::quat yawTo(glm::vec3 d) { return glm::angleAxis(glm::radians(yawDegrees(d)), kUp); }
 
 }  // namespace
 
@@ -49,18 +43,12 @@ void LevelBuilder::demoSet(lw::GameObject& root, const SchoolProDemo& d) {
   lw::VehicleSpec spec = c_.specs.front();
   spec.name = "Demo car";
   spec.color = {0.95f, 0.95f, 0.97f};
-  auto& vc = lw::spawnVehicle(c_.s, spec, "demoCar", &set, false);
-  vc.setEngineRunning(true);
-  lw::GameObject& car = vc.gameObject();
-  car.require<lw::Rigidbody>().isKinematic = true;
-  const std::vector<glm::vec3> path = route_.lanePath(d.start, d.end, c_.lane(), -lw::restGroundY(spec.body, spec.wheelRadius),
-                                                      kSchoolProDemoCornerReach);
-  car.setPosition(path.front());
-  car.setRotation(yawTo(path[1] - path[0]));
-  auto& follow = car.add<lw::WaypointFollower>();
-  follow.points.assign(path.begin() + 1, path.end());
-  follow.speed = kDemoSpeed;
+  const std::vector<glm::vec3> path =
+      route_.lanePath(d.start, d.end, c_.lane(), kit::rideHeight(spec), kSchoolProDemoCornerReach);
+  auto& follow = kit::pathCar(c_.s, spec, "demoCar", set, {path.front(), kit::facing(path[1] - path[0])},
+                              std::vector<glm::vec3>(path.begin() + 1, path.end()), kDemoSpeed);
   follow.closeEnough = 0.05f;
+  lw::GameObject& car = follow.gameObject();
 
   auto& play = car.add<demoCarPlay>();
   play.manager = c_.demo;
@@ -85,7 +73,7 @@ void LevelBuilder::demoSet(lw::GameObject& root, const SchoolProDemo& d) {
   const glm::quat onCar = glm::inverse(car.rotation()) * cam.rotation();
   auto keepHeading = [&](float s) {
     view.setPosition(at(s - 13.f, c_.hw() + 1.5f).position + kUp * 4.5f);
-    view.setRotation(yawTo(dir) * onCar);
+    view.setRotation(kit::facing(dir) * onCar);
   };
   const std::string& tag = z.tag;
   if (tag == "rightTurn" || tag == "leftTurn" || tag == "uTurn" || tag == "noUturn") {
@@ -131,16 +119,9 @@ lw::GameObject& LevelBuilder::crossTraffic(lw::GameObject& set, const SchoolProZ
     const glm::vec3 along = r * way, lane = rightOf(along) * c_.lane();
     lw::VehicleSpec spec = c_.specs[static_cast<std::size_t>(k + 1) % c_.specs.size()];
     spec.color = colours[k];
-    auto& vc = lw::spawnVehicle(c_.s, spec, fmt::format("crossingCar[{}]", k), &group, false);
-    vc.setEngineRunning(true);
-    lw::GameObject& car = vc.gameObject();
-    car.require<lw::Rigidbody>().isKinematic = true;
-    const glm::vec3 lift = kUp * -lw::restGroundY(spec.body, spec.wheelRadius);
-    car.setPosition(j - along * (k == 0 ? 28.f : 40.f) + lane + lift);
-    car.setRotation(yawTo(along));
-    auto& follow = car.add<lw::WaypointFollower>();
-    follow.points = {j + along * 70.f + lane + lift};
-    follow.speed = 9.f;
+    const glm::vec3 lift = kUp * kit::rideHeight(spec);
+    kit::pathCar(c_.s, spec, fmt::format("crossingCar[{}]", k), group,
+                 {j - along * (k == 0 ? 28.f : 40.f) + lane + lift, kit::facing(along)}, {j + along * 70.f + lane + lift}, 9.f);
   }
   group.setActive(false);
   return group;
@@ -168,10 +149,7 @@ lw::GameObject& LevelBuilder::schoolBus(lw::GameObject& set, const SchoolProZone
   auto& bus = kit::meshObject(c_.s, "schoolBus", &set, kit::schoolBusMesh(), false);
   const RoutePose stand = at(z.to + 6.f, c_.lane() + 0.4f);
   bus.setPosition(stand.position);
-  bus.setRotation(yawTo(stand.heading));
-  auto& follow = bus.add<lw::WaypointFollower>();
-  follow.points = {at(d.length, c_.lane() + 0.4f).position};
-  follow.speed = 9.f;
-  follow.setEnabled(false);
+  bus.setRotation(kit::facing(stand.heading));
+  kit::followPath(bus, {at(d.length, c_.lane() + 0.4f).position}, 9.f).setEnabled(false);
   return bus;
 }

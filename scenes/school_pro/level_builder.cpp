@@ -10,6 +10,7 @@
 #include "engine/render/pictures.hpp"
 #include "engine/waypoint_follower.hpp"
 #include "props/traffic_signal.hpp"
+#include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/props.hpp"
@@ -25,11 +26,8 @@ using kit::rightOf;
 using kit::yawDegrees;
 using lw::MeshData;
 
-constexpr int kWalkers = 4;
 const glm::vec3 kYellowPaint{0.98f, 0.8f, 0.1f};
 const glm::vec3 kGuide{0.15f, 0.75f, 1.f};
-
-glm::quat yawTo(glm::vec3 d) { return glm::angleAxis(glm::radians(yawDegrees(d)), kUp); }
 
 // The trigger volume of a zone, at its centre a little above the road.
 lw::GameObject& volume(lw::Scene& s, const std::string& name, const std::string& tag, glm::vec3 centre, glm::vec2 size,
@@ -126,7 +124,7 @@ void LevelBuilder::stop(const SchoolProZone& z, lw::GameObject& v) {
   const glm::vec3 base = at(z.to - 0.6f, c_.hw() + 0.9f).position + glm::vec3(0, 0.15f, 0);
   auto& model = kit::meshObject(c_.s, "stopModel", &v, kit::signBoard("sign_stop", 0.62f, 1.5f, 1.75f), false);
   model.setPosition(base);
-  model.setRotation(yawTo(-d));
+  model.setRotation(kit::facing(-d));
 
   MeshData m;
   kit::signPost(m, onPavement(z.to + 0.4f), -d, "sign_stop", 0.95f);
@@ -175,7 +173,7 @@ void LevelBuilder::zebra(const SchoolProZone& z, lw::GameObject& v) {
   // Child 0: a "wait" board by the kerb, laid flat once the walkers are over.
   auto& model = kit::meshObject(c_.s, "zebraModel", &v, kit::signBoard("sign_zebra", 0.62f, 1.4f, 1.7f), false);
   model.setPosition(c - d * 2.6f + r * (c_.hw() + 0.7f) + glm::vec3(0, 0.15f, 0));
-  model.setRotation(yawTo(-d));
+  model.setRotation(kit::facing(-d));
 
   // Child 1: the walkers, two from each pavement.
   auto& walkers = c_.s.create("walkers", &v);
@@ -188,10 +186,7 @@ void LevelBuilder::zebra(const SchoolProZone& z, lw::GameObject& v) {
     const glm::vec3 to = c + d * offset - r * (side * reach) + glm::vec3(0, 0.08f, 0);
     const kit::WalkerLook look{shirts[i], i == 3 ? 1.25f : 1.72f - 0.06f * static_cast<float>(i)};
     auto& w = kit::addWalker(c_.s, "walker[" + std::to_string(i) + "]", walkers, from, yawDegrees(to - from), look, 1.5f);
-    auto& follower = w.add<lw::WaypointFollower>();
-    follower.points = {to, to + r * (-side * 2.5f)};
-    follower.speed = 0.78f + 0.08f * static_cast<float>(i % 3);
-    follower.setEnabled(false);
+    kit::followPath(w, {to, to + r * (-side * 2.5f)}, 0.78f + 0.08f * static_cast<float>(i % 3)).setEnabled(false);
   }
 
   MeshData m;
@@ -248,13 +243,11 @@ void LevelBuilder::blocker(const SchoolProZone& z, lw::GameObject& v) {
   auto& bus = kit::meshObject(c_.s, "schoolBus", &v, kit::schoolBusMesh(), false);
   const RoutePose stand = at(barrierS + 9.f, c_.lane() + 0.4f);
   bus.setPosition(stand.position);
-  bus.setRotation(yawTo(d));
-  auto& follow = bus.add<lw::WaypointFollower>();
-  follow.speed = 6.f;
-  follow.rotationSpeed = 60.f;
+  bus.setRotation(kit::facing(d));
   const glm::vec3 junction = c_.roads.junctionAhead(stand.position, d, 6.f, c_.lane() + 1.f).value_or(stand.position + d * 60.f);
   const glm::vec3 corner = glm::vec3(junction.x, 0.f, junction.z) + r * c_.lane() - d * c_.lane();
-  follow.points = {corner - d * 4.f, corner + r * 3.f, corner + r * 45.f};
+  auto& follow = kit::followPath(bus, {corner - d * 4.f, corner + r * 3.f, corner + r * 45.f}, 6.f);
+  follow.rotationSpeed = 60.f;
   follow.setEnabled(false);
   prop.bus = &follow;
 }

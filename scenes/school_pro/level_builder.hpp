@@ -34,6 +34,9 @@ class LevelBuilder {
 
   void build(lw::GameObject& root);
 
+  // People who cross in front of the car at a zebra or from a bus stop.
+  static constexpr int kWalkers = 4;
+
  private:
   RoutePose at(float s, float lateral) const { return route_.pose(s, lateral); }
   glm::vec3 onPavement(float s) const { return at(s, c_.hw() + 1.2f).position + glm::vec3(0, 0.15f, 0); }

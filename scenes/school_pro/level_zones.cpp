@@ -49,7 +49,7 @@ void levelZone(lw::Scene& s, lw::GameObject& parent, const SchoolProLevel& l, in
   kit::meshObject(s, "gantry", &group, kit::gantry(kit::rightOf(along), roads.halfWidth(), height), true);
   auto& signs =
       kit::meshObject(s, "signGroup", &group, kit::levelBoard(n + 1, boardPicture(l.teaches, rules), along, height + 0.1f), true);
-  const glm::quat facing = glm::angleAxis(glm::radians(kit::yawDegrees(-along)), kit::kUp);
+  const glm::quat facing = kit::facing(-along);
   auto& lock = kit::meshObject(s, "lockModel", &group, kit::padlockMesh(), true);
   lock.setLocalPosition({0.f, 2.6f, 0.f});
   lock.setLocalRotation(facing);

@@ -11,6 +11,7 @@
 #include "school_pro/game_manager_dp.hpp"
 #include "school_pro/hud_controls.hpp"
 #include "school_pro/level_page_progress.hpp"
+#include "scenes/kit/drive_controls.hpp"
 #include "scenes/ui_layout.hpp"
 
 namespace {
@@ -146,21 +147,7 @@ SchoolProHudLinks wireSchoolProHud(lw::Scene& s, gameManagerDP& mgr, const Schoo
   // The HUD's own behaviour and the controls' operations.
   auto& hud = ui.canvas().add<SchoolProHud>();
   hud.manager = &mgr;
-  hud.controls.gasPedal = &ui.require<lw::UiButton>("gasPedal");
-  hud.controls.brakePedal = &ui.require<lw::UiButton>("brakePedal");
-  hud.controls.leftButton = &ui.require<lw::UiButton>("steerLeftButton");
-  hud.controls.rightButton = &ui.require<lw::UiButton>("steerRightButton");
-  hud.controls.wheel = &ui.require<lw::UiButton>("wheelButton");
-  hud.controls.joystickUp = &ui.require<lw::UiButton>("joystickUp");
-  hud.controls.joystickDown = &ui.require<lw::UiButton>("joystickDown");
-  hud.controls.wheelMarker = &ui.require<lw::UiRect>("wheelMarker");
-  hud.controls.joystickBase = &ui.require<lw::UiRect>("joystickBase");
-  hud.controls.joystickKnob = &ui.require<lw::UiRect>("joystickKnob");
-  hud.controls.buttonsGroup = &need(ui, "buttonsGroup");
-  hud.controls.tiltGroup = &need(ui, "tiltGroup");
-  hud.controls.wheelGroup = &need(ui, "wheelGroup");
-  hud.controls.joystickGroup = &need(ui, "joystickGroup");
-  hud.controls.pedalsGroup = &need(ui, "pedalsGroup");
+  hud.controls = kit::driveControls(ui);
   hud.engineGlow = &need(ui, "engineGlow");
   hud.startButton = mgr.startbtn;
   hud.musicIcon = &ui.require<lw::UiImage>("musicIcon");

@@ -7,10 +7,10 @@
 #include "engine/runtime.hpp"
 #include "engine/vehicle/follow_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "engine/vehicle/vehicle_factory.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 #include "kit/course_camera_rig.hpp"
 #include "props/rotate_around1.hpp"
+#include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/town.hpp"
@@ -56,7 +56,7 @@ void buildSchoolPro(lw::Scene& s) {
     const RoutePose start = levelStart(l, town.laneOffset);
     auto& sp = s.create(fmt::format("startingPoints[{}]", n), &starts);
     sp.setPosition(start.position + glm::vec3(0, kSchoolProZoneY, 0));
-    sp.setRotation(glm::angleAxis(glm::radians(kit::yawDegrees(start.heading)), kit::kUp));
+    sp.setRotation(kit::facing(start.heading));
     auto& root = s.create(fmt::format("levels[{}]", n), &levels);
     LevelBuilder(ctx, l).build(root);
     root.setActive(false);
@@ -65,15 +65,15 @@ void buildSchoolPro(lw::Scene& s) {
   mgr.startingPoints = &starts;
 
   // The four cars wait at the town's start; the manager shows the chosen one.
-  auto& carsRoot = s.create("cars");
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    auto& v = lw::spawnVehicle(s, specs[i], fmt::format("cars[{}]", i), &carsRoot, true);
-    v.gameObject().setPosition(kit::flat(course.spawn) + glm::vec3(0, kSchoolProZoneY, 0));
-    v.gameObject().setRotation(glm::angleAxis(glm::radians(course.spawnYaw), kit::kUp));
-    v.gameObject().add<gamePlayDP>().manager = &mgr;
-    v.gameObject().setActive(false);
-    mgr.cars.push_back(&v.gameObject());
-  }
+  const kit::CarPose spawn{kit::flat(course.spawn) + glm::vec3(0, kSchoolProZoneY, 0),
+                           glm::angleAxis(glm::radians(course.spawnYaw), kit::kUp)};
+  kit::spawnCarSet(
+      s, specs, s.create("cars"), "cars[{}]", [&](std::size_t) { return spawn; }, [](std::size_t) { return true; },
+      [&](lw::VehicleController& v, std::size_t) {
+        v.gameObject().add<gamePlayDP>().manager = &mgr;
+        v.gameObject().setActive(false);
+        mgr.cars.push_back(&v.gameObject());
+      });
 
   // The chase camera leads the drawing camera, which also orbits at the finish.
   auto& follow = s.create("followCamera");

@@ -1,0 +1,16 @@
+#pragma once
+// The on-screen driving controls every course HUD includes from
+// assets/screens/drive_controls.json: the pedals, the left/right buttons,
+// the tilt hint, the steering wheel and the joystick, each type in its group
+// under "controllerButtons".
+#include "props/on_screen_controls.hpp"
+
+class UiLayout;
+
+namespace kit {
+
+// The controls of a layout that includes drive_controls; a missing one is a
+// ContentError naming the layout's files.
+OnScreenControls driveControls(const UiLayout& ui);
+
+}  // namespace kit
