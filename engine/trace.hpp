@@ -1,6 +1,7 @@
 #pragma once
-// The automation trace: every observable output, one line each, stamped with
-// the unscaled time.
+// The automation trace: every observable output, one line each (control
+// characters written as the script language's escapes), stamped with the
+// unscaled time.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -19,10 +20,8 @@ class Trace {
 
   // "<time> <kind> <details>"
   void emit(std::string_view kind, std::string_view details = {}) const;
-  // A line as is (replies of the script runner).
-  void raw(const std::string& line) const {
-    if (sink_) sink_(line);
-  }
+  // A line without the time stamp (replies of the script runner).
+  void raw(const std::string& line) const;
 
  private:
   Sink sink_;

@@ -1,5 +1,7 @@
 #include "props/runner_test_manager.hpp"
 
+#include <cstdint>
+
 #include "core/event_call.hpp"
 #include "core/keys.hpp"
 #include "engine/audio.hpp"
@@ -12,7 +14,8 @@ void RunnerTestManager::start() {
 }
 
 void RunnerTestManager::Add(int n) {
-  count += n;
+  // Save pays the counter as cash: it saturates the same way.
+  count = progress::clampCash(std::int64_t{count} + n);
   counterText->text = std::to_string(count);
   click->play();
 }

@@ -29,12 +29,13 @@ class ScriptRun : public ::testing::Test {
  protected:
   test::TempDir dir;
 
-  Outcome lanewise(const std::string& args, const std::string& stdinText = {}) {
+  // `shell` runs first in the same shell, e.g. to set limits.
+  Outcome lanewise(const std::string& args, const std::string& stdinText = {}, const std::string& shell = {}) {
     const auto out = dir.path / "out.txt";
     const auto err = dir.path / "err.txt";
     const auto in = dir.path / "in.txt";
     std::ofstream(in) << stdinText;
-    const std::string cmd = std::string("'") + LANEWISE_BINARY + "' " + args + " < '" + in.string() + "' > '" +
+    const std::string cmd = shell + "'" + LANEWISE_BINARY + "' " + args + " < '" + in.string() + "' > '" +
                             out.string() + "' 2> '" + err.string() + "'";
     Outcome r;
     const int raw = std::system(cmd.c_str());
@@ -129,6 +130,71 @@ TEST_F(ScriptRun, InteractiveOnStandardInput) {
   Outcome bad = lanewise(data() + " --scene RunnerTest --script -", "get scene\nnope\nget scene\n");
   EXPECT_EQ(bad.status, 2);
   EXPECT_TRUE(bad.has("= scene RunnerTest\n"));
+}
+
+TEST_F(ScriptRun, RepliesStayOneLineAndFeedBackIntoExpect) {
+  Outcome r = lanewise(data() + " --scene RunnerTest --script -",
+                       "put K \"a\\r\\nb\\x1b[2J\"\nget store K\ncall Event \"x\\ny\"\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.has("store set K \"a\\r\\nb\\x1b[2J\"\n")) << r.out;
+  EXPECT_TRUE(r.has(" event x\\ny\n")) << r.out;
+  const std::string prefix = "= store K ";
+  const auto at = r.out.find(prefix);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string reply = r.out.substr(at + prefix.size(), r.out.find('\n', at) - at - prefix.size());
+  EXPECT_EQ(reply, "\"a\\r\\nb\\x1b[2J\"");
+  Outcome back = lanewise(data() + " --script " + script("b.lws", "expect store K " + reply + "\n"));
+  EXPECT_EQ(back.status, 0) << back.err;
+}
+
+// Offscreen GL for the screenshot runs; restored afterwards.
+struct OffscreenVideo {
+  std::string old;
+  bool had = false;
+  OffscreenVideo() {
+    if (const char* v = std::getenv("SDL_VIDEODRIVER")) had = true, old = v;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  ~OffscreenVideo() {
+    if (had)
+      setenv("SDL_VIDEODRIVER", old.c_str(), 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+  }
+};
+
+TEST_F(ScriptRun, ScreenshotsThatCannotBeWrittenFail) {
+  OffscreenVideo video;
+  const auto good = dir.path / "good.png";
+  Outcome ok = lanewise(data() + " --scene RunnerTest --script " + script("g.lws", "screenshot " + good.string()));
+  if (ok.status != 0) GTEST_SKIP() << "no offscreen rendering here: " << ok.err;
+  ASSERT_EQ(slurp(good).substr(1, 3), "PNG");
+
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--script " + script("f.lws", "screenshot /dev/full"), "line 1: screenshot: cannot write screenshot /dev/full"},
+      {"--script " + script("q.lws", "wait 0.1\n") + " --screenshot /dev/full", "cannot write screenshot /dev/full"},
+      {"--screenshot /dev/full", "cannot write screenshot /dev/full"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = lanewise(data() + " --scene RunnerTest " + c.args);
+    EXPECT_EQ(r.status, 1) << c.args << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << r.err;
+  }
+
+  // A disk with room for the store but not the picture: the old one stays.
+  std::filesystem::create_directories(dir.path / "shots");
+  const auto shot = dir.path / "shots" / "shot.png";
+  std::ofstream(shot) << "old";
+  const std::string shoot = script("d.lws", "screenshot " + shot.string() + "\n");
+  const std::string fresh = "--data-dir '" + (dir.path / "fresh").string() + "'";
+  Outcome full = lanewise(fresh + " --scene RunnerTest --script " + shoot, {}, "ulimit -f 24; trap '' XFSZ; ");
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_NE(full.err.find("cannot write screenshot " + shot.string()), std::string::npos) << full.err;
+  EXPECT_EQ(slurp(shot), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "shots"), {}), 1) << "no partial file";
 }
 
 TEST_F(ScriptRun, BadCommandLinesAndDataDirectories) {

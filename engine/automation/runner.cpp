@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "engine/audio.hpp"
@@ -34,17 +36,30 @@ std::string unquote(const std::string& s) {
   return out;
 }
 
-void requireNumber(const ScriptLine& l, std::size_t i) {
+double requireNumber(const ScriptLine& l, std::size_t i) {
   double d = 0;
   if (!parseScriptNumber(l.arg(i).text, d) || l.arg(i).quoted)
     throw ScriptSyntaxError(l.number, l.arg(i).text, "expected a number");
+  return d;
 }
+
+bool fitsInt(long long n) { return n >= INT_MIN && n <= INT_MAX; }
+bool fitsFloat(double d) { return std::fabs(d) <= FLT_MAX; }
+
+// An unquoted integer word that is no int.
+bool outOfIntRange(const ScriptWord& w) {
+  long long n = 0;
+  return !w.quoted && isScriptInteger(w.text) && !(parseScriptInt(w.text, n) && fitsInt(n));
+}
+
+// Beyond a 64-bit frame count a wait cannot run.
+constexpr double kMaxWaitFrames = 9.2e18;
 
 // ARG of press and call: an int when it reads as one, else text.
 ActionArg argOf(const ScriptLine& l, std::size_t i) {
   if (l.argc() <= i) return {};
   long long n = 0;
-  if (!l.arg(i).quoted && parseScriptInt(l.arg(i).text, n)) return static_cast<int>(n);
+  if (!l.arg(i).quoted && parseScriptInt(l.arg(i).text, n) && fitsInt(n)) return static_cast<int>(n);
   return l.arg(i).text;
 }
 
@@ -63,7 +78,10 @@ bool expectMatches(const ScriptWord& expected, const std::string& found) {
 }
 
 ScriptRunner::ScriptRunner(Runtime& runtime, Sink out, Sink err)
-    : rt_(runtime), out_(std::move(out)), err_(std::move(err)) {
+    : rt_(runtime),
+      // Replies and errors stay one line each, whatever text they carry.
+      out_([out = std::move(out)](const std::string& line) { out(escapeScriptControls(line)); }),
+      err_([err = std::move(err)](const std::string& line) { err(escapeScriptControls(line)); }) {
   addBuiltins();
 }
 
@@ -112,17 +130,27 @@ void ScriptRunner::addBuiltins() {
     return *o;
   };
 
-  addCommand("wait", {1, 1, [](const ScriptLine& l) { requireNumber(l, 0); }, [this](const ScriptLine& l) {
-                       double s = 0;
-                       parseScriptNumber(l.arg(0).text, s);
-                       runFrames(std::llround(std::max(0.0, s) / kFrameStep));
-                       return gameQuit() ? Outcome::Quit : Outcome::Continue;
-                     }});
+  addCommand("wait", {1, 1,
+                      [](const ScriptLine& l) {
+                        const double s = requireNumber(l, 0);
+                        if (s < 0) throw ScriptSyntaxError(l.number, l.arg(0).text, "expected a time of 0 or more");
+                        if (s / kFrameStep >= kMaxWaitFrames)
+                          throw ScriptSyntaxError(l.number, l.arg(0).text, "wait too long to run");
+                      },
+                      [this](const ScriptLine& l) {
+                        double s = 0;
+                        parseScriptNumber(l.arg(0).text, s);
+                        runFrames(std::llround(s / kFrameStep));
+                        return gameQuit() ? Outcome::Quit : Outcome::Continue;
+                      }});
   addCommand("frames", {1, 1,
                         [](const ScriptLine& l) {
                           long long n = 0;
-                          if (!parseScriptInt(l.arg(0).text, n) || n < 0)
-                            throw ScriptSyntaxError(l.number, l.arg(0).text, "expected a frame count");
+                          const ScriptWord& w = l.arg(0);
+                          if (w.quoted || !isScriptInteger(w.text) || w.text[0] == '-')
+                            throw ScriptSyntaxError(l.number, w.text, "expected a frame count");
+                          if (!parseScriptInt(w.text, n))
+                            throw ScriptSyntaxError(l.number, w.text, "frame count too large");
                         },
                         [this](const ScriptLine& l) {
                           long long n = 0;
@@ -167,8 +195,10 @@ void ScriptRunner::addBuiltins() {
                         if (!target->actions().has(action))
                           throw ScriptFailure(std::string(target->typeName()) + " has no operation " + action);
                         ActionArg arg = argOf(l, 1);
-                        if (target->actions().kind(action) == ActionTable::Kind::Text && l.argc() > 1)
-                          arg = l.arg(1).text;
+                        const auto kind = target->actions().kind(action);
+                        if (kind == ActionTable::Kind::Text && l.argc() > 1) arg = l.arg(1).text;
+                        if (kind == ActionTable::Kind::Int && l.argc() > 1 && outOfIntRange(l.arg(1)))
+                          throw ScriptFailure(l.arg(1).text + " does not fit an int");
                         try {
                           target->call(action, arg);
                         } catch (const ActionError& e) {
@@ -179,7 +209,12 @@ void ScriptRunner::addBuiltins() {
                         }
                         return Outcome::Continue;
                       }});
-  addCommand("slider", {2, 2, [](const ScriptLine& l) { requireNumber(l, 1); }, [this, object](const ScriptLine& l) {
+  addCommand("slider", {2, 2,
+                        [](const ScriptLine& l) {
+                          if (!fitsFloat(requireNumber(l, 1)))
+                            throw ScriptSyntaxError(l.number, l.arg(1).text, "number too large");
+                        },
+                        [this, object](const ScriptLine& l) {
                           auto* slider = object(l.arg(0).text).get<UiSlider>();
                           if (!slider) throw ScriptFailure(l.arg(0).text + " is not a slider");
                           double v = 0;
@@ -198,9 +233,15 @@ void ScriptRunner::addBuiltins() {
                       }});
   addCommand("put", {2, 2,
                      [](const ScriptLine& l) {
+                       const ScriptWord& v = l.arg(1);
                        double d = 0;
-                       if (!l.arg(1).quoted && !parseScriptNumber(l.arg(1).text, d))
-                         throw ScriptSyntaxError(l.number, l.arg(1).text, "expected a number or quoted text");
+                       if (v.quoted) return;
+                       if (outOfIntRange(v))
+                         throw ScriptSyntaxError(l.number, v.text, "integer out of the store's int range");
+                       if (!parseScriptNumber(v.text, d))
+                         throw ScriptSyntaxError(l.number, v.text, "expected a number or quoted text");
+                       if (!fitsFloat(d))
+                         throw ScriptSyntaxError(l.number, v.text, "number out of the store's float range");
                      },
                      [this](const ScriptLine& l) {
                        const std::string& key = l.arg(0).text;

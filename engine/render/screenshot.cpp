@@ -1,15 +1,70 @@
 #include "engine/render/screenshot.hpp"
 
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/render/frame_painter.hpp"
 #include "engine/render/gl_context.hpp"
 #include "engine/runtime.hpp"
 
 namespace lw {
+
+namespace {
+
+bool writeAll(int fd, const std::vector<unsigned char>& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Something that is not a regular file (a device, a pipe) cannot be
+// replaced, only written to.
+bool writeInPlace(const std::string& file, const std::vector<unsigned char>& data) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, data);
+  return ::close(fd) == 0 && written;
+}
+
+// Writes a file beside the target and renames it into place once all of it
+// is on disk, so the target is either the old file or the whole new one.
+bool replaceFile(const std::string& file, const std::vector<unsigned char>& data, const struct stat* old) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target = file;
+  // A link stays: what it names is replaced.
+  for (int hops = 0; hops < 40 && fs::is_symlink(target, ec); ++hops) {
+    const fs::path to = fs::read_symlink(target, ec);
+    if (ec) return false;
+    target = to.is_absolute() ? to : target.parent_path() / to;
+  }
+  static std::atomic<unsigned> serial{0};
+  const fs::path temp =
+      target.parent_path() / fmt::format(".{}.{}-{}.tmp", target.filename().string(), ::getpid(), serial++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = (!old || ::fchmod(fd, old->st_mode & 07777) == 0) && writeAll(fd, data) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
 
 bool writePng(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (width <= 0 || height <= 0) return false;
@@ -18,7 +73,18 @@ bool writePng(const std::string& file, int width, int height, const std::vector<
   std::vector<std::uint8_t> topDown(rgba.size());
   for (int y = 0; y < height; ++y)
     std::memcpy(&topDown[static_cast<std::size_t>(y) * row], &rgba[static_cast<std::size_t>(height - 1 - y) * row], row);
-  return stbi_write_png(file.c_str(), width, height, 4, topDown.data(), static_cast<int>(row)) != 0;
+  std::vector<unsigned char> png;
+  const auto collect = [](void* to, void* data, int size) {
+    auto& out = *static_cast<std::vector<unsigned char>*>(to);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(collect, &png, width, height, 4, topDown.data(), static_cast<int>(row)) || png.empty())
+    return false;
+  struct stat st {};
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return writeInPlace(file, png);
+  return replaceFile(file, png, exists ? &st : nullptr);
 }
 
 std::vector<std::uint8_t> readFramebuffer(int width, int height) {

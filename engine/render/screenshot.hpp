@@ -12,8 +12,9 @@ namespace lw {
 class Runtime;
 
 // Writes RGBA pixels whose rows run bottom-up (as OpenGL reads them) as a PNG
-// with the top row first. False when the size or buffer is wrong or the file
-// cannot be written.
+// with the top row first. A file is replaced only by a complete new one (a
+// device or pipe is written to as it is). False when the size or buffer is
+// wrong or any part of the file cannot be written; no partial file is left.
 bool writePng(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgbaBottomUp);
 // Reads the current default framebuffer (GL context required).
 std::vector<std::uint8_t> readFramebuffer(int width, int height);
