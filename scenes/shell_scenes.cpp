@@ -113,6 +113,10 @@ void buildShowroom(lw::Scene& s, const std::vector<lw::VehicleSpec>& specs, Vehi
 void buildSpecs(lw::Scene& s, const UiLayout& ui, const std::vector<lw::VehicleSpec>& specs,
                 VehicleSelectionNDp& garage) {
   const lw::GameObject& tmpl = ui.require("SpecTemplate");
+  // A part the layout lacks is named with its file before anything is copied.
+  for (const char* part : {"SpecName", "SpecNumber", "SpeedValue", "EngineValue", "MassValue", "SpeedBar/Fill",
+                           "EngineBar/Fill", "MassBar/Fill"})
+    ui.require(std::string("SpecTemplate/") + part);
   lw::GameObject& holder = ui.require("Specs");
   float topSpeed = 1.f, engine = 1.f, mass = 1.f;
   for (const auto& v : specs) {
