@@ -87,7 +87,7 @@ int runHeadless(lw::Runtime& rt, const Options& opt) {
     err("cannot write screenshot " + *opt.screenshot);
     status = 1;
   }
-  rt.shutdown();
+  if (!rt.shutdown() && status == 0) status = 1;  // writes left unsaved
   lw::releaseScreenshotRenderer();
   return status;
 }
@@ -115,7 +115,7 @@ int runWindow(lw::Runtime& rt, const Options& opt, const std::string& first, std
   } else {
     status = window.run();
   }
-  rt.shutdown();
+  if (!rt.shutdown() && status == 0) status = 1;  // writes left unsaved
   window.close();
   return status;
 }
@@ -131,12 +131,15 @@ int main(int argc, char** argv) {
   // they free out of the others' reach.
   mallopt(M_ARENA_MAX, 1);
 #endif
-  // A content file that does not hold what a scene needs stops the game
-  // with the file, the place in it and the fault.
+  // A scene that cannot be built, at start-up or later, stops the game with
+  // the scene, the file, the place in it and the fault.
   try {
     return runGame(argc, argv);
   } catch (const lw::ContentError& e) {
     std::cerr << "lanewise: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "lanewise: stopped by a fault: " << e.what() << "\n";
     return 1;
   }
 }

@@ -1,8 +1,10 @@
 #include "engine/runtime.hpp"
 
+#include <iostream>
 #include <stdexcept>
 
 #include "engine/audio.hpp"
+#include "engine/content.hpp"
 #include "engine/services/kv_store.hpp"
 #include "engine/services/store_format.hpp"
 
@@ -41,7 +43,10 @@ std::vector<std::string> SceneRegistry::names() const {
   return out;
 }
 
-Runtime::Runtime() : log_(Log::global()), audio_(std::make_unique<AudioModel>()) {
+Runtime::Runtime()
+    : log_(Log::global()),
+      audio_(std::make_unique<AudioModel>()),
+      alert_([](const std::string& line) { std::cerr << "lanewise: " << line << '\n' << std::flush; }) {
   previous_ = currentRuntime();
   currentRuntime() = this;
   trace_.setClock([this] { return time_.unscaledTime; });
@@ -72,6 +77,7 @@ Runtime* Runtime::currentOrNull() { return currentRuntime(); }
 
 void Runtime::setStore(std::unique_ptr<KeyValueStore> store) {
   store_ = std::move(store);
+  storeNotice_.clear();
   if (!store_) return;
   store_->onChange = [this](const std::string& key, const std::optional<StoreValue>& v) {
     if (v)
@@ -86,13 +92,34 @@ KeyValueStore& Runtime::store() {
   return *store_;
 }
 
+std::string Runtime::dataDirName() const {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(store_->file(), ec);
+  return (ec ? store_->file() : file).parent_path().string();
+}
+
 void Runtime::commitStore() {
   if (!store_ || !store_->hasPending()) return;
+  std::optional<StoreError::Cause> cause;
   try {
     store_->commit();
   } catch (const std::exception& e) {
-    log_.write(std::string("store commit failed: ") + e.what());
+    const auto* failed = dynamic_cast<const StoreError*>(&e);
+    cause = failed ? failed->cause() : StoreError::Cause::Other;
+    if (storeNotice_.empty()) log_.write(std::string("store commit failed: ") + e.what());
   }
+  const std::string notice = cause ? unsavedNotice(*cause) : std::string();
+  if (notice == storeNotice_) return;
+  if (!cause) {
+    log_.write("store: progress saved again");
+    if (alert_) alert_("progress is saved again in " + dataDirName());
+    trace_.emit("store", "saved");
+  } else {
+    if (alert_ && storeNotice_.empty()) alert_(notice + " (data directory " + dataDirName() + ")");
+    trace_.emit("store", "unsaved " + quoteText(notice));
+    unsavedReason_ = unsavedReason(*cause);
+  }
+  storeNotice_ = notice;
 }
 
 bool Runtime::loadScene(const std::string& name) {
@@ -146,7 +173,12 @@ Scene& Runtime::startScene(const std::string& name) {
   if (scene_) scene_->teardown();
   scene_.reset();
   auto next = std::make_unique<Scene>(*this, name, registry_.buildIndexOf(name));
-  (*builder)(*next);
+  try {
+    (*builder)(*next);
+  } catch (const std::exception& e) {
+    // Without its scene the game cannot go on: stop it, saying why.
+    throw ContentError("scene " + name + " cannot be built: " + e.what());
+  }
   scene_ = std::move(next);
   fixedAccumulator_ = 0.0;
   trace_.emit("scene", name);
@@ -215,9 +247,14 @@ void Runtime::frame(float unscaledDelta) {
   commitStore();
 }
 
-void Runtime::shutdown() {
+bool Runtime::shutdown() {
   if (scene_) scene_->teardown();
   commitStore();
+  if (!store_ || !store_->hasPending()) return true;
+  if (alert_)
+    alert_("progress not saved, the changes since the last save are lost: " + unsavedReason_ +
+           " (data directory " + dataDirName() + ")");
+  return false;
 }
 
 }  // namespace lw

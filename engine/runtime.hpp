@@ -74,8 +74,15 @@ class Runtime {
   void setStore(std::unique_ptr<KeyValueStore> store);
   KeyValueStore& store();
   bool hasStore() const { return static_cast<bool>(store_); }
-  // Commits the frame's store writes; failures are logged and retried later.
+  // Commits the frame's store writes. A failed commit keeps them for the next
+  // frame; until a commit succeeds storeNotice() says why, and the alert sink
+  // hears once when saving stops and once when it works again.
   void commitStore();
+  // "Progress cannot be saved: ..." while writes wait on a failed commit.
+  const std::string& storeNotice() const { return storeNotice_; }
+  // Lines for the player outside the window (default: "lanewise: LINE" on
+  // standard error).
+  void setAlertSink(std::function<void(const std::string&)> sink) { alert_ = std::move(sink); }
 
   // Scene changes. The first request of a frame wins; until the new scene
   // has started further requests are ignored (returns false).
@@ -96,12 +103,14 @@ class Runtime {
 
   // Advances one frame by `unscaledDelta` seconds.
   void frame(float unscaledDelta);
-  // Called when the game ends: commits the store.
-  void shutdown();
+  // Called when the game ends: commits the store. False (said on the alert
+  // sink) when writes are left unsaved.
+  bool shutdown();
 
  private:
   void applySceneChange();
   void advanceAsync();
+  std::string dataDirName() const;
 
   Time time_;
   Log& log_;
@@ -111,6 +120,9 @@ class Runtime {
   DeviceService device_;
   std::unique_ptr<AudioModel> audio_;
   std::unique_ptr<KeyValueStore> store_;
+  std::string storeNotice_;
+  std::string unsavedReason_;
+  std::function<void(const std::string&)> alert_;
   SceneRegistry registry_;
   std::unique_ptr<Scene> scene_;
   std::optional<SceneLoad> pendingLoad_;

@@ -85,13 +85,19 @@ void remapBindings(std::vector<UiBinding>& list, const ObjectRemap& map) {
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Length of the well-formed character at s[i], or 0 when it is malformed.
-std::size_t charLength(std::string_view s, std::size_t i) {
+struct CharSpan {
+  std::size_t bytes;
+  bool whole;
+};
+
+// The character at s[i]. A malformed one spans its maximal subpart: the
+// longest start of a well-formed character there, or one byte when none.
+CharSpan charAt(std::string_view s, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = byte(i);
   std::size_t n = 0;
   unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-  if (c < 0x80) return 1;
+  if (c < 0x80) return {1, true};
   if (c >= 0xC2 && c <= 0xDF) {
     n = 2;
   } else if (c >= 0xE0 && c <= 0xEF) {
@@ -103,35 +109,37 @@ std::size_t charLength(std::string_view s, std::size_t i) {
     if (c == 0xF0) lo = 0x90;  // overlong
     if (c == 0xF4) hi = 0x8F;  // beyond U+10FFFF
   } else {
-    return 0;
+    return {1, false};
   }
-  if (i + n > s.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (!isContinuation(s[i + k])) return 0;
-  return n;
+  std::size_t k = 1;
+  if (i + 1 < s.size() && byte(i + 1) >= lo && byte(i + 1) <= hi) {
+    k = 2;
+    while (k < n && i + k < s.size() && isContinuation(s[i + k])) ++k;
+  }
+  return {k, k == n};
 }
 
-// Well-formed, printable characters of `s`, at most `limit` of them
-// (0: no limit).
-std::string cleanText(std::string_view s, std::size_t limit) {
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Printable characters of `s`, at most `limit` of them (0: no limit).
+// Malformed ones are dropped, or with `mark` each becomes one U+FFFD.
+std::string cleanText(std::string_view s, std::size_t limit, bool mark = false) {
   std::string out;
   std::size_t chars = 0;
   for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = charLength(s, i);
-    if (n == 0) {
-      ++i;
-      continue;
-    }
+    const CharSpan ch = charAt(s, i);
     const auto c = static_cast<unsigned char>(s[i]);
-    if (n == 1 && (c < 0x20 || c == 0x7F)) {
-      ++i;
+    if ((!ch.whole && !mark) || (ch.whole && ch.bytes == 1 && (c < 0x20 || c == 0x7F))) {
+      i += ch.bytes;
       continue;
     }
     if (limit != 0 && chars == limit) break;
-    out.append(s.substr(i, n));
+    if (ch.whole)
+      out.append(s.substr(i, ch.bytes));
+    else
+      out.append(kReplacement);
     ++chars;
-    i += n;
+    i += ch.bytes;
   }
   return out;
 }
@@ -335,7 +343,8 @@ void UiInputField::endEdit() {
 
 bool UiInputField::setTextAsPlayer(const std::string& newText) {
   if (!usable()) return false;
-  std::string cleaned = cleanText(newText, characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0);
+  std::string cleaned =
+      cleanText(newText, characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0, true);
   const bool differs = cleaned != text;
   text = std::move(cleaned);
   caret_ = text.size();

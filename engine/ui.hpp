@@ -213,8 +213,9 @@ class UiInputField : public Behaviour {
   void endEdit();
 
   // As a player would: replaces the text (cut to the limit), runs the change
-  // bindings when it changed, then the end-edit bindings. Does nothing when
-  // not usable. Returns whether it was accepted.
+  // bindings when it changed, then the end-edit bindings. Control characters
+  // are dropped; each malformed UTF-8 sequence becomes one U+FFFD. Does
+  // nothing when not usable. Returns whether it was accepted.
   bool setTextAsPlayer(const std::string& newText);
 
   // Typing at the caret. Malformed UTF-8 and control characters are dropped;

@@ -1,55 +1,41 @@
 #include "shell/outside_links.hpp"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
+#include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/services/device.hpp"
-#include "engine/vehicle/vehicle_spec.hpp"
 
 namespace {
 
-std::string entry(const nlohmann::json& doc, const char* key, const std::string& fileName) {
-  auto it = doc.find(key);
-  if (it == doc.end()) {
-    lw::logLine(fileName + ": no address for " + key);
-    return {};
+// The address under `key`, or empty (and logged) when it is missing, not
+// text or not one the device opens.
+std::string entry(const lw::JsonValue& root, const char* key) {
+  try {
+    std::string url = root.member(key).text();
+    if (lw::DeviceService::openableUrl(url)) return url;
+    lw::logLine(root.file() + ": /" + key + ": not an http or https address: " + url);
+  } catch (const lw::ContentError& e) {
+    lw::logLine(e.what());
   }
-  if (!it->is_string()) {
-    lw::logLine(fileName + ": " + key + " is not text");
-    return {};
-  }
-  std::string url = it->get<std::string>();
-  if (!lw::DeviceService::openableUrl(url)) {
-    lw::logLine(fileName + ": " + key + " is not an http or https address: " + url);
-    return {};
-  }
-  return url;
+  return {};
 }
 
 }  // namespace
 
 OutsideLinks OutsideLinks::load(const std::filesystem::path& file) {
-  const std::string fileName = file.string();
-  std::ifstream in(file);
-  if (!in) {
-    lw::logLine("cannot read " + fileName);
-    return {};
+  try {
+    const lw::JsonDocument doc = lw::JsonDocument::load(file);
+    const lw::JsonValue root = doc.root();
+    if (!root.isObject()) root.expected("an object");
+    OutsideLinks links;
+    links.privacyPolicy = entry(root, "privacyPolicy");
+    links.storePage = entry(root, "storePage");
+    links.makerGames = entry(root, "makerGames");
+    links.sisterGame = entry(root, "sisterGame");
+    return links;
+  } catch (const lw::ContentError& e) {
+    lw::logLine(e.what());
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    lw::logLine(fileName + ": not a JSON object");
-    return {};
-  }
-  OutsideLinks links;
-  links.privacyPolicy = entry(doc, "privacyPolicy", fileName);
-  links.storePage = entry(doc, "storePage", fileName);
-  links.makerGames = entry(doc, "makerGames", fileName);
-  links.sisterGame = entry(doc, "sisterGame", fileName);
-  return links;
+  return {};
 }
 
 OutsideLinks OutsideLinks::fromAssets() { return load(lw::assetDir() / "links.json"); }

@@ -2,9 +2,9 @@
 // The outside web addresses the menus open, read from assets/links.json:
 //   { "privacyPolicy": "https://...", "storePage": "...", "makerGames": "...",
 //     "sisterGame": "..." }
-// Only http and https addresses are kept. Anything wrong with the file is
-// logged; a bad entry, or every entry of a bad file, stays empty and its link
-// does nothing.
+// Only http and https addresses are kept. The file is read like every
+// content file, but a fault in it is only logged: a bad entry, or every entry
+// of a bad file, stays empty and its link does nothing.
 #include <filesystem>
 #include <string>
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <regex>
 #include <vector>
 
@@ -87,6 +88,12 @@ class KvStoreTest : public ::testing::Test {
     fs::create_directories(dir_);
     path_ = dir_ / "progress.db";
     log_.setEcho([this](const std::string& line) { lines_.push_back(line); });
+  }
+  // An empty directory and log, for the next case of a table.
+  void startOver() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    lines_.clear();
   }
   void TearDown() override {
     std::error_code ec;
@@ -401,34 +408,6 @@ const BadFile kBadFiles[] = {
        writeBytes(p, "hello\n");
        return std::vector<const char*>{};
      }},
-    {"truncated store", [](const fs::path& p) {
-       {
-         Log quiet;
-         KeyValueStore store(p, quiet);
-         for (int i = 0; i < 3000; ++i) store.setString("key" + std::to_string(i), std::string(80, 'x'));
-       }
-       fs::resize_file(p, fs::file_size(p) / 2);
-       return std::vector<const char*>{};
-     }},
-    {"damaged free page", [](const fs::path& p) {
-       // Rows stay readable; only integrity_check can see the damage.
-       {
-         Log quiet;
-         KeyValueStore store(p, quiet);
-         for (int i = 0; i < 3000; ++i) store.setString("key" + std::to_string(10000 + i), std::string(80, 'x'));
-         store.commit();
-         for (int i = 100; i < 3000; ++i) store.remove("key" + std::to_string(10000 + i));
-       }
-       std::string bytes = readBytes(p);
-       const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(bytes[i])); };
-       const size_t pageSize = byte(16) << 8 | byte(17);
-       const size_t trunk = byte(32) << 24 | byte(33) << 16 | byte(34) << 8 | byte(35);
-       if (trunk == 0) ADD_FAILURE() << "no free pages to damage";
-       const std::string junk = garbage(pageSize);
-       bytes.replace((trunk - 1) * pageSize, pageSize, junk);
-       writeBytes(p, bytes);
-       return std::vector<const char*>{};
-     }},
     {"foreign schema", [](const fs::path& p) {
        RawDb raw(p);
        raw.exec("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('x', 1)");
@@ -441,10 +420,10 @@ const BadFile kBadFiles[] = {
                 "INSERT INTO kv VALUES ('Cash', 0, 5)");
        return std::vector<const char*>{};
      }},
-    {"our application id, unknown schema version", [](const fs::path& p) {
+    {"our application id, no schema version", [](const fs::path& p) {
        RawDb raw(p);
        raw.exec("PRAGMA application_id = " + std::to_string(KeyValueStore::kApplicationId) +
-                "; PRAGMA user_version = 2;"
+                "; PRAGMA user_version = 0;"
                 "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
                 "INSERT INTO kv VALUES ('Cash', 0, 5)");
        return std::vector<const char*>{};
@@ -458,13 +437,12 @@ const BadFile kBadFiles[] = {
      }},
 };
 
+// Files that are not stores of ours: nothing in them is taken.
 TEST_F(KvStoreTest, BadFilesAreSetAsideAndReplacedByAnEmptyStore) {
   const std::regex asideName(R"(progress\.db\.corrupt-\d{8}-\d{6}(-\d+)?)");
   for (const BadFile& bad : kBadFiles) {
     SCOPED_TRACE(bad.name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    lines_.clear();
+    startOver();
     const auto sides = bad.make(path_);
     const std::string original = readBytes(path_);
     ASSERT_FALSE(original.empty());
@@ -503,6 +481,235 @@ TEST_F(KvStoreTest, BadFilesAreSetAsideAndReplacedByAnEmptyStore) {
     EXPECT_FALSE(reopened.setAside().has_value());
     EXPECT_EQ(reopened.getInt("Cash"), 77);
     EXPECT_EQ(readBytes(aside), original);
+  }
+}
+
+using Rows = std::map<std::string, StoreValue>;
+
+// Writes a store of ours holding `rows`, closed and checkpointed.
+void writeStore(const fs::path& p, const Rows& rows) {
+  Log quiet;
+  KeyValueStore store(p, quiet);
+  for (const auto& [key, value] : rows) {
+    if (const int32_t* i = std::get_if<int32_t>(&value))
+      store.setInt(key, *i);
+    else if (const float* f = std::get_if<float>(&value))
+      store.setFloat(key, *f);
+    else
+      store.setString(key, std::get<std::string>(value));
+  }
+}
+
+Rows manyRows(int n) {
+  Rows rows;
+  char key[16];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(key, sizeof key, "k%04d", i);
+    rows.emplace(key, std::string(60, static_cast<char>('a' + i % 26)));
+  }
+  return rows;
+}
+
+void overwritePage(const fs::path& p, int64_t page) {
+  std::string bytes = readBytes(p);
+  const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(bytes[i])); };
+  const size_t pageSize = byte(16) << 8 | byte(17);
+  bytes.replace(static_cast<size_t>(page - 1) * pageSize, pageSize, garbage(pageSize));
+  writeBytes(p, bytes);
+}
+
+struct DamagedStore {
+  const char* name;
+  // Writes a damaged store of ours; returns the good rows it was given.
+  Rows (*make)(const fs::path&);
+  // The new store holds exactly the good rows; else at least this part of them.
+  bool all;
+  double least;
+  // Keys of the malformed rows the log must name as dropped.
+  std::vector<std::string> dropped;
+  // Damage hides a stretch of rows, which the log names by its ends.
+  bool stretchLost;
+};
+
+const Rows kGoodRows = {
+    {"TotalCash", int32_t{2030}}, {"BestLap", 61.25f}, {"Driver", std::string("Ada")}, {"Volime", 0.5f}};
+
+const DamagedStore kDamagedStores[] = {
+    {"malformed rows", [](const fs::path& p) {
+       writeStore(p, kGoodRows);
+       RawDb raw(p);
+       raw.exec("INSERT INTO kv VALUES ('Level', 0, 'three'), ('Huge', 0, 99999999999), ('Odd', 7, 1),"
+                "('Picture', 2, x'00ff'), ('Speed', 1, 'fast')");
+       return kGoodRows;
+     }, true, 1.0, {"Level", "Huge", "Odd", "Picture", "Speed"}, false},
+    {"malformed row still in the WAL", [](const fs::path& p) {
+       writeStore(p, kGoodRows);
+       RawDb raw(p);
+       raw.exec("PRAGMA journal_mode = WAL; UPDATE kv SET value = 'lots' WHERE key = 'TotalCash'");
+       sqlite3_db_config(raw.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+       Rows good = kGoodRows;
+       good.erase("TotalCash");
+       return good;
+     }, true, 1.0, {"TotalCash"}, false},
+    {"damaged free page", [](const fs::path& p) {
+       // Rows stay readable; only integrity_check can see the damage.
+       const Rows rows = manyRows(3000);
+       writeStore(p, rows);
+       {
+         Log quiet;
+         KeyValueStore store(p, quiet);
+         for (const auto& [key, value] : rows)
+           if (key >= "k0100") store.remove(key);
+       }
+       std::string bytes = readBytes(p);
+       const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(bytes[i])); };
+       const int64_t trunk = static_cast<int64_t>(byte(32) << 24 | byte(33) << 16 | byte(34) << 8 | byte(35));
+       if (trunk == 0) ADD_FAILURE() << "no free pages to damage";
+       overwritePage(p, trunk);
+       return Rows(rows.begin(), rows.find("k0100"));
+     }, true, 1.0, {}, false},
+    {"damaged page amid the rows", [](const fs::path& p) {
+       const Rows rows = manyRows(600);
+       writeStore(p, rows);
+       std::vector<int64_t> leaves;
+       {
+         RawDb raw(p);
+         sqlite3_stmt* stmt = nullptr;
+         sqlite3_prepare_v2(raw.handle(),
+                            "SELECT pageno FROM dbstat WHERE name = 'kv' AND pagetype = 'leaf' ORDER BY path", -1,
+                            &stmt, nullptr);
+         while (sqlite3_step(stmt) == SQLITE_ROW) leaves.push_back(sqlite3_column_int64(stmt, 0));
+         sqlite3_finalize(stmt);
+       }
+       if (leaves.size() < 5) ADD_FAILURE() << "only " << leaves.size() << " leaf pages";
+       overwritePage(p, leaves[leaves.size() / 2]);
+       return rows;
+     }, false, 0.8, {}, true},
+    {"damaged page amid the rows, the newest rows in the WAL", [](const fs::path& p) {
+       Rows rows = manyRows(600);
+       writeStore(p, rows);
+       int64_t page = 0;
+       {
+         RawDb raw(p);
+         page = std::stoll(raw.scalar("SELECT pageno FROM dbstat WHERE name = 'kv' AND pagetype = 'leaf' "
+                                      "ORDER BY path LIMIT 1 OFFSET 2")
+                               .value_or("0"));
+       }
+       overwritePage(p, page);
+       RawDb raw(p);
+       raw.exec("PRAGMA journal_mode = WAL; UPDATE kv SET value = 'fresh' WHERE key >= 'k0590';"
+                "INSERT INTO kv VALUES ('k0600', 0, 600)");
+       sqlite3_db_config(raw.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+       for (auto it = rows.find("k0590"); it != rows.end(); ++it) it->second = std::string("fresh");
+       rows.emplace("k0600", int32_t{600});
+       return rows;
+     }, false, 0.8, {}, true},
+    {"truncated store", [](const fs::path& p) {
+       Rows rows;
+       for (int i = 0; i < 3000; ++i) rows.emplace("key" + std::to_string(i), std::string(80, 'x'));
+       writeStore(p, rows);
+       fs::resize_file(p, fs::file_size(p) / 2);
+       return rows;
+     }, false, 0.4, {}, true},
+};
+
+TEST_F(KvStoreTest, DamagedStoresOfOursAreSetAsideKeepingEveryReadableRow) {
+  const std::regex gap(R"re(the rows (?:after "([^"]*)")?(?: and )?(?:before "([^"]*)")?)re");
+  for (const DamagedStore& damaged : kDamagedStores) {
+    SCOPED_TRACE(damaged.name);
+    startOver();
+    const Rows good = damaged.make(path_);
+    const std::string original = readBytes(path_);
+    const bool wal = fs::exists(withSuffix(path_, "-wal"));
+    const std::string originalWal = wal ? readBytes(withSuffix(path_, "-wal")) : std::string();
+
+    Rows kept;
+    {
+      KeyValueStore store(path_, log_);
+      ASSERT_TRUE(store.setAside().has_value());
+      EXPECT_EQ(readBytes(*store.setAside()), original);
+      if (wal) {
+        EXPECT_EQ(readBytes(withSuffix(*store.setAside(), "-wal")), originalWal);
+      }
+      for (const auto& [key, value] : good)
+        if (store.has(key)) {
+          EXPECT_EQ(store.get(key), value) << key;
+          kept.emplace(key, value);
+        }
+      for (const std::string& key : damaged.dropped) EXPECT_FALSE(store.has(key)) << key;
+      EXPECT_FALSE(store.hasPending());
+    }
+    std::string log;
+    for (const std::string& line : lines_) log += line + "\n";
+    for (const std::string& key : damaged.dropped) EXPECT_NE(log.find("\"" + key + "\""), std::string::npos) << log;
+    if (damaged.all) {
+      EXPECT_EQ(kept, good);
+    }
+    EXPECT_GE(static_cast<double>(kept.size()), damaged.least * static_cast<double>(good.size()));
+    EXPECT_FALSE(kept.empty());
+
+    // Rows on both sides of damage come back; the log names where the rest were.
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> gaps;
+    const std::string::size_type at = log.find("damage hid ");
+    if (at != std::string::npos) {
+      const std::string said = log.substr(at);
+      if (said.find("damage hid all rows") != std::string::npos) gaps.emplace_back();
+      for (std::sregex_iterator m(said.begin(), said.end(), gap), e; m != e; ++m) {
+        gaps.emplace_back();
+        if ((*m)[1].matched) gaps.back().first = (*m)[1].str();
+        if ((*m)[2].matched) gaps.back().second = (*m)[2].str();
+      }
+    }
+    EXPECT_EQ(!gaps.empty(), damaged.stretchLost) << log;
+    if (damaged.stretchLost) {
+      EXPECT_LT(kept.size(), good.size());
+    }
+    for (const auto& [key, value] : good) {
+      if (kept.count(key)) continue;
+      bool inGap = false;
+      for (const auto& [after, before] : gaps) inGap |= (!after || key > *after) && (!before || key < *before);
+      EXPECT_TRUE(inGap) << key << " is missing but no gap covers it\n" << log;
+    }
+    if (std::string(damaged.name).rfind("damaged page amid the rows", 0) == 0) {
+      EXPECT_TRUE(kept.count(good.begin()->first));
+      EXPECT_TRUE(kept.count(good.rbegin()->first));
+      EXPECT_EQ(gaps.size(), 1u) << log;
+    }
+
+    // The rows were written into the new file.
+    KeyValueStore reopened(path_, log_);
+    EXPECT_FALSE(reopened.setAside().has_value());
+    for (const auto& [key, value] : kept) EXPECT_EQ(reopened.get(key), value) << key;
+  }
+}
+
+TEST_F(KvStoreTest, NewerFormatIsRefusedAndLeftAsItIs) {
+  for (int version : {2, 40}) {
+    SCOPED_TRACE(version);
+    startOver();
+    {
+      RawDb raw(path_);
+      raw.exec("PRAGMA journal_mode = WAL; PRAGMA application_id = " + std::to_string(KeyValueStore::kApplicationId) +
+               "; PRAGMA user_version = " + std::to_string(version) +
+               "; CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, since REAL);"
+               "INSERT INTO kv VALUES ('Cash', 9, x'01', 1.0)");
+      sqlite3_db_config(raw.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    const std::string original = readBytes(path_), originalWal = readBytes(withSuffix(path_, "-wal"));
+    try {
+      KeyValueStore store(path_, log_);
+      ADD_FAILURE() << "opened a store of format " << version;
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.cause(), StoreError::Cause::NewerFormat);
+      const std::string said = "progress.db was written by a newer version of the game (format " +
+                               std::to_string(version) + ")";
+      EXPECT_NE(std::string(e.what()).find(said), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readBytes(path_), original);
+    EXPECT_EQ(readBytes(withSuffix(path_, "-wal")), originalWal);
+    for (const auto& entry : fs::directory_iterator(dir_))
+      EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+    EXPECT_TRUE(lines_.empty());
   }
 }
 

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "engine/log.hpp"
 #include "engine/services/device.hpp"
@@ -31,6 +37,40 @@ TEST(Device, OnlyHttpAndHttpsAddressesOpen) {
   EXPECT_TRUE(device.openUrl("https://example.org"));
   EXPECT_EQ(device.openedUrls(), std::vector<std::string>{"https://example.org"});
   EXPECT_EQ(trace, std::vector<std::string>{"0.000 url https://example.org"});
+}
+
+// The state letter of each child of this process ("Z": ended but never
+// waited for).
+std::string childStates() {
+  std::string states;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    pid_t pid = 0;
+    while (children >> pid) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      // "PID (NAME) STATE ...": NAME may hold spaces and parentheses.
+      const std::size_t close = line.rfind(')');
+      if (close != std::string::npos && close + 2 < line.size()) states += line[close + 2];
+    }
+  }
+  return states;
+}
+
+TEST(Device, OpenersThatFinishAreWaitedFor) {
+  lw::DeviceService device;
+  device.setLaunchUrls(true);
+  device.setOpener("/bin/true");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(device.openUrl("https://example.org/" + std::to_string(i)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!childStates().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(childStates(), "");
+  EXPECT_EQ(device.openedUrls().size(), 3u);
+
+  device.setOpener("/nonexistent/opener");
+  EXPECT_FALSE(device.openUrl("https://example.org/x"));
 }
 
 TEST(Device, QuitIsReportedOnce) {

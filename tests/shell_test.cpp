@@ -262,6 +262,44 @@ TEST_F(ShellProfile, SaveStoresAnyNameAsTyped) {
   }
 }
 
+TEST_F(ShellProfile, ATypedNameKeepsItsTextAndMarksEachBadSequence) {
+  const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string saved;
+  } cases[] = {
+      {"ascii", "Ana", "Ana"},
+      {"multi-byte", "Zo\xC3\xAB \xE6\x97\xA5 \xF0\x9F\x9A\x97", "Zo\xC3\xAB \xE6\x97\xA5 \xF0\x9F\x9A\x97"},
+      {"a lone continuation byte", "A\x80" "B", "A" + bad + "B"},
+      {"only bad bytes", "\xFF\xFE", bad + bad},
+      {"a truncated sequence", "A\xE6\x97" "B", "A" + bad + "B"},
+      {"a truncated sequence at the end", "A\xF0\x9F\x9A", "A" + bad},
+      {"an overlong form", "\xC0\xAF" "x\xE0\x80\xAF", bad + bad + "x" + bad + bad + bad},
+      {"a surrogate", "\xED\xA0\x80" "x", bad + bad + bad + "x"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", bad + bad + bad + bad},
+      {"control characters still go", "a\nb", "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileScreen p;
+    open([&](lw::Scene& s) { p.build(s); });
+    ASSERT_TRUE(p.field->setTextAsPlayer(c.typed));
+    p.profile->call("Save");
+    frames(1);
+    restartStore();
+    EXPECT_EQ(PS::GetString(keys::Name), c.saved);
+  }
+}
+
+TEST_F(ShellProfile, ALimitCountsEachMarkAsOneCharacter) {
+  ProfileScreen p;
+  open([&](lw::Scene& s) { p.build(s); });
+  p.field->characterLimit = 3;
+  ASSERT_TRUE(p.field->setTextAsPlayer("a\xE6\x97\xFF" "bcd"));
+  EXPECT_EQ(p.field->text, "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST_F(ShellProfile, SaveLoadFinishesTheProfileButKeepsTheLastSavedName) {
   PS::SetString(keys::Name, "Ana");
   ProfileScreen p;

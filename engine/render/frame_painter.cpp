@@ -40,6 +40,7 @@ void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, 
   if (scene) ui_.draw(*scene, width, height, now);
   ui_.drawAds(rt.ads(), width, height, now);
   if (debugOverlay && scene) ui_.drawDebugOverlay(*scene, stats);
+  if (!rt.storeNotice().empty()) ui_.drawNotice(rt.storeNotice(), width, height);
 }
 
 }  // namespace lw

@@ -1,6 +1,7 @@
 #pragma once
-// One drawn frame of the game: the 3D pass, then the UI, the ads and, when
-// asked, the debug overlay. Shared by the window and offscreen rendering.
+// One drawn frame of the game: the 3D pass, then the UI, the ads, when
+// asked the debug overlay, and on top of all a notice while progress cannot
+// be saved. Shared by the window and offscreen rendering.
 #include <string>
 
 #include "engine/render/gl_renderer.hpp"

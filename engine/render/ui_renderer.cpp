@@ -1060,4 +1060,41 @@ void UiRenderer::drawDebugOverlay(Scene& scene, const std::string& stats) {
   impl_->end();
 }
 
+// ---- Notice ----
+
+void UiRenderer::drawNotice(const std::string& text, int width, int height) {
+  if (!impl_->ctx || width <= 0 || height <= 0 || text.empty()) return;
+  impl_->begin(width, height, std::nullopt);
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float u = std::min(h / 1080.f, w / 1920.f);
+  const float px = std::max(18.f, 40.f * u);
+  const float pad = std::max(10.f, 24.f * u);
+  const float maxText = w - 4.f * pad - px;
+  ImFont* font = impl_->fonts.pick(px, true);
+  const auto measure = [&](std::string_view s) { return Fonts::width(font, px, s); };
+  const std::vector<std::string> lines = uidraw::wrapText(text, maxText, measure);
+  float textW = 0.f;
+  for (const std::string& l : lines) textW = std::max(textW, measure(l));
+  const float barW = textW + px * 1.4f + 2.f * pad;
+  const float barH = px * static_cast<float>(lines.size()) + 2.f * pad * 0.6f;
+  const ImVec2 min{std::round((w - barW) * 0.5f), std::round(std::max(8.f, 28.f * u))};
+  const ImVec2 max{min.x + barW, min.y + barH};
+  dl->AddRectFilled({min.x, min.y + 4.f * u}, {max.x, max.y + 6.f * u}, IM_COL32(0, 0, 0, 90), 14.f * u + 4.f);
+  dl->AddRectFilled(min, max, IM_COL32(178, 34, 34, 245), 14.f * u + 4.f);
+  dl->AddRect(min, max, IM_COL32(255, 214, 102, 255), 14.f * u + 4.f, 0, std::max(2.f, 3.f * u));
+  // A warning sign before the text.
+  const ImVec2 c{min.x + pad + px * 0.45f, (min.y + max.y) * 0.5f};
+  const float r = px * 0.5f;
+  dl->AddTriangleFilled({c.x, c.y - r}, {c.x + r, c.y + r * 0.8f}, {c.x - r, c.y + r * 0.8f}, IM_COL32(255, 214, 102, 255));
+  dl->AddRectFilled({c.x - r * 0.08f, c.y - r * 0.45f}, {c.x + r * 0.08f, c.y + r * 0.3f}, IM_COL32(120, 20, 20, 255));
+  dl->AddRectFilled({c.x - r * 0.08f, c.y + r * 0.45f}, {c.x + r * 0.08f, c.y + r * 0.62f}, IM_COL32(120, 20, 20, 255));
+  float y = min.y + pad * 0.6f;
+  for (const std::string& l : lines) {
+    textAt(dl, impl_->fonts, true, px, {min.x + pad + px * 1.2f, y}, IM_COL32(255, 255, 255, 255), l);
+    y += px;
+  }
+  impl_->end();
+}
+
 }  // namespace lw

@@ -6,7 +6,7 @@
 // The renderer owns the ImGui context and the OpenGL3 backend: init() makes
 // both, shutdown() frees them. Each draw call is one ImGui frame of its own
 // (NewFrame .. Render), so call them in layer order: draw, drawAds,
-// drawDebugOverlay.
+// drawDebugOverlay, drawNotice.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +48,8 @@ class UiRenderer {
   bool adClick(AdService& ads, glm::vec2 pixelBottomLeft);
   // Frame stats, scene name and the object tree (sized like the last draw).
   void drawDebugOverlay(Scene& scene, const std::string& stats);
+  // A warning bar across the top, over everything else (draw it last).
+  void drawNotice(const std::string& text, int width, int height);
   // An input field was focused in the last draw: route typing to it.
   bool wantsText() const;
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "engine/log.hpp"
 #include "engine/trace.hpp"
@@ -46,16 +49,25 @@ bool DeviceService::openUrl(const std::string& url) {
   if (trace_) trace_->emit("url", url);
   if (!launchUrls_) return true;
   // The address is one argv entry of the opener: no shell sees it.
-  std::string opener = "xdg-open";
+  std::string opener = opener_;
   char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) {
-    logLine("could not start xdg-open for " + url);
+    logLine("could not start " + opener + " for " + url);
     return false;
   }
-  // Reap it without waiting for the browser.
-  int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  // The opener may live as long as the browser it starts: wait for it on a
+  // thread of its own, so that it does not stay behind as a zombie.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lw {
@@ -33,6 +34,8 @@ class DeviceService {
   bool openUrl(const std::string& url);
   // Headless runs record addresses but launch nothing.
   void setLaunchUrls(bool launch) { launchUrls_ = launch; }
+  // The program given each address (found on PATH unless it has a slash).
+  void setOpener(std::string program) { opener_ = std::move(program); }
   const std::vector<std::string>& openedUrls() const { return urls_; }
 
   void quit();
@@ -50,6 +53,7 @@ class DeviceService {
   std::int64_t memoryMb_ = 4096;
   int vibrations_ = 0;
   bool launchUrls_ = false;
+  std::string opener_ = "xdg-open";
   bool quit_ = false;
   int sleepTimeout_ = kSleepSystem;
   int quality_ = 2;

@@ -10,7 +10,9 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/log.hpp"
 
@@ -23,7 +25,14 @@ using StoreValue = std::variant<int32_t, float, std::string>;
 
 class StoreError : public std::runtime_error {
  public:
-  using runtime_error::runtime_error;
+  // What stopped the store, as far as the player needs to know.
+  enum class Cause { Other, DiskFull, NoAccess, Busy, NewerFormat };
+
+  explicit StoreError(const std::string& what, Cause cause = Cause::Other) : runtime_error(what), cause_(cause) {}
+  Cause cause() const { return cause_; }
+
+ private:
+  Cause cause_;
 };
 
 class KeyValueStore {
@@ -35,8 +44,11 @@ class KeyValueStore {
 
   // Opens or creates the SQLite database at `file` in WAL mode and loads every
   // row into the cache. A file that is not a valid store is renamed aside
-  // (see setAside()) and an empty store is started in its place. Throws
-  // StoreError naming the path when the file cannot be created or opened.
+  // (see setAside()) and a new store is started in its place, holding every
+  // row of ours that could still be read (the log names the rows dropped).
+  // Throws StoreError naming the path when the file cannot be created or
+  // opened, and (cause NewerFormat, file untouched) when a newer version of
+  // the game wrote it.
   explicit KeyValueStore(const std::filesystem::path& file, Log& log = Log::global());
   // Commits pending writes; a failure is logged, not thrown.
   ~KeyValueStore();
@@ -60,8 +72,8 @@ class KeyValueStore {
   void remove(const std::string& key);
 
   // Writes every change made since the last commit in one transaction. No-op
-  // when nothing is pending. Throws StoreError on failure; the pending changes
-  // are kept so a later commit can retry.
+  // when nothing is pending. Throws StoreError on failure (a full disk has
+  // cause DiskFull); the pending changes are kept so a later commit can retry.
   void commit();
   bool hasPending() const { return !pending_.empty(); }
 
@@ -77,17 +89,32 @@ class KeyValueStore {
 
  private:
   enum class Check { Ok, Fresh, Bad };
+  // Keys after `first` and before `second` (unset: from the start, to the end).
+  using KeyRange = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  // What could be read from a file of ours that is set aside.
+  struct Salvage {
+    bool ours = false;
+    std::unordered_map<std::string, StoreValue> rows;
+    std::vector<std::string> dropped;  // keys of malformed rows
+    std::vector<KeyRange> lost;        // where damage hid rows
+    size_t loose = 0;                  // rows found there all the same
+  };
 
   void openConnection();
   void closeConnection();
-  Check inspect(std::string& reason);
+  Check inspect(std::string& reason, Salvage& salvage);
+  // Reads the kv table. Where damage stops SQLite, the file's pages are read
+  // directly to get every row that is still there. False when there was
+  // damage (reason says why).
+  bool readRows(Salvage& out, std::string& reason);
+  void restore(Salvage& salvage);
   void createSchema();
   void configure();
   void prepareStatements();
   void moveAside(const std::string& reason);
   void put(const std::string& key, StoreValue v);
   void notify(const std::string& key, const std::optional<StoreValue>& v);
-  [[noreturn]] void fail(const std::string& what) const;
+  [[noreturn]] void fail(const std::string& what, StoreError::Cause cause = StoreError::Cause::Other) const;
 
   std::filesystem::path file_;
   Log& log_;

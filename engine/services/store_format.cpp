@@ -23,4 +23,21 @@ std::string formatStoreValue(const StoreValue& v) {
   return quoteText(std::get<std::string>(v));
 }
 
+std::string unsavedReason(StoreError::Cause cause) {
+  switch (cause) {
+    case StoreError::Cause::DiskFull:
+      return "the disk is full";
+    case StoreError::Cause::NoAccess:
+      return "the data folder cannot be written";
+    case StoreError::Cause::Busy:
+      return "another program is using the progress file";
+    case StoreError::Cause::NewerFormat:
+    case StoreError::Cause::Other:
+      break;
+  }
+  return "the disk reported an error";
+}
+
+std::string unsavedNotice(StoreError::Cause cause) { return "Progress cannot be saved: " + unsavedReason(cause); }
+
 }  // namespace lw

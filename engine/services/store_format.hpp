@@ -10,5 +10,9 @@ namespace lw {
 std::string formatStoreValue(const StoreValue& v);
 // Quotes text with \" and \\ escapes.
 std::string quoteText(const std::string& text);
+// Why writes cannot be saved, in plain words ("the disk is full").
+std::string unsavedReason(StoreError::Cause cause);
+// What the player is told meanwhile: "Progress cannot be saved: " + reason.
+std::string unsavedNotice(StoreError::Cause cause);
 
 }  // namespace lw
