@@ -99,6 +99,24 @@ TEST_F(RunnerNumbers, ValuesAtTheEdgesAreKept) {
   EXPECT_EQ(rt.time().frameCount, 30u);
 }
 
+// Small and large floats print in exponent form; expect still compares them
+// as numbers, to the precision the reply prints.
+TEST_F(RunnerNumbers, ExpectComparesFloatsPrintedWithAnExponent) {
+  const struct {
+    const char* script;
+    int status;
+  } cases[] = {
+      {"put D 0.00001\nexpect store D 0.00001\n", 0},
+      {"put D 0.00001\nexpect store D 1e-05\n", 0},
+      {"put D 0.00001\nexpect store D 0.00002\n", 1},
+      {"put D 0.000012345\nexpect store D 0.000012345\n", 0},
+      {"put D 0.000012345\nexpect store D 0.0000124\n", 1},
+      {"put D -71111110000000000.0\nexpect store D -71111110000000000\n", 0},
+      {"put D -71111110000000000.0\nexpect store D -72000000000000000\n", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.script), c.status) << c.script << errors();
+}
+
 TEST_F(RunnerNumbers, CounterSaturatesAtTheEndsOfInt) {
   const auto counter = [this] { return rt.scene()->find("counter")->get<lw::UiText>()->text; };
   ASSERT_EQ(run("call Add 2147483647\ncall Add 1\n"), 0) << errors();

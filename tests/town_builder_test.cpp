@@ -360,6 +360,8 @@ TEST(TownFile, BadFilesAreRefusedNamingThePlace) {
       {"parking on the wrong side", [](json& t) { t["parking"][0]["side"] = "north"; }, "/parking/0/side",
        "east or west"},
       {"crossing in a junction", [](json& t) { t["crossings"][0]["at"] = 4; }, "/crossings/0/at", "junction"},
+      {"school in a block too small for it", [](json& t) { t["roads"]["eastWest"][3]["at"] = 40; }, "/kind",
+       "a school needs at least 32 x 30 m"},
   };
   for (const BadTown& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio.hpp"
 #include "engine/runtime.hpp"
@@ -18,12 +20,30 @@ namespace {
 
 std::string shortFloat(double v) { return fmt::format("{}", static_cast<float>(v)); }
 
+// Decimal places a printed number carries; a reply may print a float in
+// exponent form (1e-05, -7.1e+16), whose places count from its exponent.
 int decimalsOf(const std::string& s) {
-  const auto dot = s.find('.');
-  if (dot == std::string::npos) return 0;
+  const auto exp = s.find_first_of("eE");
+  const std::string mantissa = s.substr(0, exp);
+  const auto dot = mantissa.find('.');
   int n = 0;
-  for (std::size_t i = dot + 1; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) ++n;
+  if (dot != std::string::npos)
+    for (std::size_t i = dot + 1; i < mantissa.size() && std::isdigit(static_cast<unsigned char>(mantissa[i])); ++i) ++n;
+  if (exp != std::string::npos) n -= std::atoi(s.c_str() + exp + 1);
   return n;
+}
+
+// A number as a reply prints it: a script number, or one in exponent form.
+bool parseReplyNumber(const std::string& text, double& out) {
+  if (parseScriptNumber(text, out)) return true;
+  const auto exp = text.find_first_of("eE");
+  if (exp == std::string::npos || exp == 0) return false;
+  double mantissa = 0;
+  if (!parseScriptNumber(text.substr(0, exp), mantissa) || !isScriptInteger(text.substr(exp + 1))) return false;
+  errno = 0;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size();
 }
 
 std::string unquote(const std::string& s) {
@@ -68,7 +88,7 @@ ActionArg argOf(const ScriptLine& l, std::size_t i) {
 bool expectMatches(const ScriptWord& expected, const std::string& found) {
   if (!expected.quoted) {
     double e = 0, f = 0;
-    if (parseScriptNumber(expected.text, e) && parseScriptNumber(found, f)) {
+    if (parseScriptNumber(expected.text, e) && parseReplyNumber(found, f)) {
       const double tol = 0.5 * std::pow(10.0, -decimalsOf(found)) + 1e-9;
       return std::fabs(e - f) <= tol;
     }

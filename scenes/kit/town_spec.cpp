@@ -1,5 +1,7 @@
 #include "scenes/kit/town_spec.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -100,6 +102,11 @@ std::uint32_t seedOr(const JsonValue& v, std::uint32_t fallback) {
   return s ? static_cast<std::uint32_t>(s->integer(0, 4294967295ll)) : fallback;
 }
 
+// Half extents a school block needs inside its building lines: the school
+// 12 m deep, a 3 m path and the hall 14 m deep behind it, and room for both
+// along the street.
+constexpr glm::vec2 kSchoolRoom{16.f, 15.f};
+
 // `seen`: where each cell was given so far.
 BlockSpec readBlock(const JsonValue& v, const TownSpec& spec, std::map<std::pair<int, int>, std::string>& seen) {
   v.keys({"cell", "kind", "seed", "items", "corner"});
@@ -127,6 +134,13 @@ BlockSpec readBlock(const JsonValue& v, const TownSpec& spec, std::map<std::pair
         {{"northeast", {1, 1}}, {"northwest", {-1, 1}}, {"southeast", {1, -1}}, {"southwest", {-1, -1}}});
   const glm::vec2 half{(spec.ns[static_cast<std::size_t>(b.col) + 1].at - spec.ns[static_cast<std::size_t>(b.col)].at) * 0.5f,
                        (spec.ew[static_cast<std::size_t>(b.row) + 1].at - spec.ew[static_cast<std::size_t>(b.row)].at) * 0.5f};
+  // The school, its hall and playground fill a corner of a block this big.
+  if (b.kind == BlockKind::School) {
+    const glm::vec2 room = half - spec.setback();
+    if (room.x < kSchoolRoom.x || room.y < kSchoolRoom.y)
+      v.member("kind").fail(fmt::format("a school needs at least {} x {} m between the building lines, this block has {} x {}",
+                                        kSchoolRoom.x * 2.f, kSchoolRoom.y * 2.f, room.x * 2.f, room.y * 2.f));
+  }
   if (const auto items = v.find("items")) {
     b.hasItems = true;
     const std::vector<JsonValue> list = items->list();
