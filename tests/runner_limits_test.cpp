@@ -221,10 +221,7 @@ std::vector<std::uint8_t> noise() {
   return px;
 }
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::slurp;
 
 std::vector<std::string> filesIn(const std::filesystem::path& d) {
   std::vector<std::string> names;

@@ -47,12 +47,7 @@ using nlohmann::json;
 
 const std::string kFile = std::string(LANEWISE_ASSET_DIR) + "/school_pro.json";
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::slurp;
 
 // The town's road grid as the course sees it: roads every 60 m out to 150.
 TownLayout gridTown() { return test::gridTown({-120.f, -60.f, 0.f, 60.f, 120.f}, 150.f); }

@@ -18,12 +18,7 @@ struct Outcome {
   bool has(const std::string& s) const { return out.find(s) != std::string::npos; }
 };
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::slurp;
 
 class ScriptRun : public ::testing::Test {
  protected:

@@ -172,12 +172,7 @@ struct GameRun {
   }
 };
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::slurp;
 
 GameRun lanewise(const test::TempDir& dir, const std::string& args) {
   const auto out = dir.path / "out.txt";

@@ -22,12 +22,7 @@ struct GameRun {
   std::string out, err;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::slurp;
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers for tests that build a scene in code and drive time by hand.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <string>
@@ -25,6 +27,12 @@ struct SceneFixture {
   }
   void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
 };
+
+// The whole of a file; empty when it cannot be read.
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // A fresh directory removed at the end of the test.
 struct TempDir {
