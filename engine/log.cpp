@@ -37,6 +37,8 @@ void Log::openFile(const std::filesystem::path& file) {
 void Log::write(std::string_view text) {
   std::string line = escapeControl(text);
   if (file_.is_open()) {
+    // A write that failed (a full disk) must not stop the lines after it.
+    file_.clear();
     file_ << line << '\n';
     file_.flush();
   }

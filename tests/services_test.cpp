@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -9,8 +12,32 @@
 #include "engine/log.hpp"
 #include "engine/services/device.hpp"
 #include "engine/trace.hpp"
+#include "test_support.hpp"
 
 namespace {
+
+// A line the disk had no room for is lost, but the log goes on once there
+// is room again (the file size limit stands in for a full disk).
+TEST(Log, WritesAgainAfterTheDiskWasFull) {
+  test::TempDir dir;
+  const auto file = dir.path / "game.log";
+  lw::Log log;
+  log.openFile(file);
+  log.write("before");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = old;
+  tight.rlim_cur = std::filesystem::file_size(file);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  log.write("lost while full");
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  std::signal(SIGXFSZ, previous);
+  log.write("after");
+  const std::string text = test::slurp(file);
+  EXPECT_EQ(text.rfind("before\n", 0), 0u) << text;
+  EXPECT_NE(text.find("after\n"), std::string::npos) << text;
+}
 
 TEST(Device, OnlyHttpAndHttpsAddressesOpen) {
   struct Case {
