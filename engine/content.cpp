@@ -62,6 +62,9 @@ JsonDocument::JsonDocument(const std::string& text, std::string fileName)
   }
 }
 
+JsonDocument::JsonDocument(nlohmann::json value, std::string fileName, std::string path)
+    : file_(std::move(fileName)), json_(std::make_unique<nlohmann::json>(std::move(value))), rootPath_(path == "/" ? std::string() : std::move(path)) {}
+
 JsonDocument JsonDocument::load(const std::filesystem::path& file) {
   return JsonDocument(readContentFile(file), file.string());
 }
@@ -70,7 +73,7 @@ JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 JsonDocument::~JsonDocument() = default;
 
-JsonValue JsonDocument::root() const { return JsonValue(this, json_.get(), ""); }
+JsonValue JsonDocument::root() const { return JsonValue(this, json_.get(), rootPath_); }
 
 // ---------------------------------------------------------------- values
 

@@ -111,6 +111,9 @@ class JsonValue {
 class JsonDocument {
  public:
   JsonDocument(const std::string& text, std::string fileName);
+  // A value built in memory from part of a file (after defaults or variables
+  // are applied), read as if it stood at `path` in that file.
+  JsonDocument(nlohmann::json value, std::string fileName, std::string path);
   static JsonDocument load(const std::filesystem::path& file);
   JsonDocument(JsonDocument&&) noexcept;
   JsonDocument& operator=(JsonDocument&&) noexcept;
@@ -122,6 +125,7 @@ class JsonDocument {
  private:
   std::string file_;
   std::unique_ptr<nlohmann::json> json_;
+  std::string rootPath_;  // "" for a whole file
 };
 
 // "FILE: PATH: what" for a fault found outside a JsonValue (a rule over

@@ -51,33 +51,15 @@ void mergeInto(json& dst, const json& src) {
   }
 }
 
-// A node as read, after its styles and variables: a document of its own in
-// which it sits at its place in the file, so that faults point there.
+// A node as read, after its styles and variables, placed where it stands in
+// its file so that faults point there.
 class PlacedNode {
  public:
-  PlacedNode(const json& node, const std::string& file, const std::string& path)
-      : doc_(wrap(node, path).dump(), file), value_(doc_.root()) {
-    for (std::size_t at = 1; at < path.size();) {
-      const std::size_t slash = std::min(path.find('/', at), path.size());
-      value_ = value_.member(path.substr(at, slash - at));
-      at = slash + 1;
-    }
-  }
+  PlacedNode(json node, const std::string& file, const std::string& path)
+      : doc_(std::move(node), file, path), value_(doc_.root()) {}
   const JsonValue& value() const { return value_; }
 
  private:
-  static json wrap(const json& node, const std::string& path) {
-    json out = node;
-    for (std::size_t end = path.size(); end > 0;) {
-      const std::size_t slash = path.rfind('/', end - 1);
-      json outer = json::object();
-      outer[path.substr(slash + 1, end - slash - 1)] = std::move(out);
-      out = std::move(outer);
-      end = slash;
-    }
-    return out;
-  }
-
   lw::JsonDocument doc_;
   JsonValue value_;
 };
