@@ -17,6 +17,7 @@
 #include "kit/test_drive.hpp"
 #include "scenes/kit/cars.hpp"
 #include "scenes/kit/drive_controls.hpp"
+#include "scenes/kit/minimap_roads.hpp"
 #include "scenes/kit/mesh_objects.hpp"
 #include "scenes/ui_layout.hpp"
 
@@ -45,6 +46,12 @@ lw::GameObject& volume(lw::Scene& s, const std::string& name, const std::string&
   return o;
 }
 
+// The two roads: one north-south, one across it.
+constexpr float kMainRoadFrom = -120.f;
+constexpr float kMainRoadTo = 160.f;
+constexpr float kCrossRoadZ = 60.f;
+constexpr float kCrossRoadHalf = 120.f;
+
 // The HUD: its layout from assets/screens/test_drive_hud.json.
 void buildHud(lw::Scene& s) {
   UiLayout ui(s, "HUD");
@@ -60,7 +67,11 @@ void buildHud(lw::Scene& s) {
   hud.leftLamp = &ui.require<lw::UiImage>("leftIndicatorButton");
   hud.rightLamp = &ui.require<lw::UiImage>("rightIndicatorButton");
   hud.controls = kit::driveControls(ui);
-  ui.connect({{"", &hud}});
+  // The map shows the two roads and no boards.
+  const float width = lw::mesh::RoadStyle{}.width;
+  kit::Minimap& minimap = kit::addMinimap(
+      ui, "minimap", {{{{0.f, kMainRoadFrom}, {0.f, kMainRoadTo}}, width}, {{{-kCrossRoadHalf, kCrossRoadZ}, {kCrossRoadHalf, kCrossRoadZ}}, width}});
+  ui.connect({{"", &hud}, {"map", &minimap}});
 }
 
 void build(lw::Scene& s) {
@@ -80,8 +91,8 @@ void build(lw::Scene& s) {
   grass.material.color = {0.36f, 0.55f, 0.30f, 1.f};
   grass.isStatic = true;
   grass.castShadows = false;
-  staticMesh(s, "MainRoad", lw::mesh::road({{0.f, 0.01f, -120.f}, {0.f, 0.01f, 160.f}}), &world);
-  staticMesh(s, "CrossRoad", lw::mesh::road({{-120.f, 0.012f, 60.f}, {120.f, 0.012f, 60.f}}), &world);
+  staticMesh(s, "MainRoad", lw::mesh::road({{0.f, 0.01f, kMainRoadFrom}, {0.f, 0.01f, kMainRoadTo}}), &world);
+  staticMesh(s, "CrossRoad", lw::mesh::road({{-kCrossRoadHalf, 0.012f, kCrossRoadZ}, {kCrossRoadHalf, 0.012f, kCrossRoadZ}}), &world);
   staticMesh(s, "Zebra", lw::mesh::zebraCrossing({0.f, 0.015f, 90.f}, {0.f, 0.f, 1.f}, 7.f), &world);
   staticMesh(s, "StopLine", lw::mesh::stopLine({-1.75f, 0.015f, 52.f}, {1.f, 0.f, 0.f}, 3.5f), &world);
 

@@ -11,6 +11,7 @@
 #include "engine/render/pictures.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_map.hpp"
 
 namespace {
 
@@ -171,7 +172,7 @@ class FileBuilder {
   void element(const JsonValue& raw, lw::GameObject& parent, const Vars& vars, glm::vec2 offset) {
     const PlacedNode placed(merged(raw, vars), raw.file(), raw.path());
     const JsonValue& n = placed.value();
-    n.keys({"name", "active", "rect", "image", "text", "button", "slider", "input", "on"});
+    n.keys({"name", "active", "rect", "image", "text", "button", "slider", "input", "map", "on"});
     const std::string name = n.member("name").text();
     const bool active = n.booleanOr("active", true);
 
@@ -197,6 +198,7 @@ class FileBuilder {
     if (const auto b = n.find("button")) button(*b, o);
     if (const auto s = n.find("slider")) slider(*s, o);
     if (const auto f = n.find("input")) input(*f, o);
+    if (const auto m = n.find("map")) map(*m, o);
     if (const auto on = n.find("on")) record(*on, n, o);
 
     if (const auto children = raw.find("children"))
@@ -396,6 +398,17 @@ class FileBuilder {
     f.placeholder = spec.textOr("placeholder", "", true);
     f.text = spec.textOr("text", "", true);
     if (const auto limit = spec.find("limit")) f.characterLimit = limit->whole(0, 10000);
+  }
+
+  void map(const JsonValue& spec, lw::GameObject& o) const {
+    auto& m = o.add<lw::UiMap>();
+    if (plainTrue(spec, {"span", "headingUp", "arrow", "background", "road", "route"})) return;
+    m.span = spec.realOr("span", m.span, 10.f, 1e4f);
+    m.headingUp = spec.booleanOr("headingUp", m.headingUp);
+    m.showArrow = spec.booleanOr("arrow", m.showArrow);
+    m.background = colourOr(spec, "background", m.background);
+    m.roadColour = colourOr(spec, "road", m.roadColour);
+    m.routeColour = colourOr(spec, "route", m.routeColour);
   }
 
   // The calls of "on", kept for UiLayout::connect.

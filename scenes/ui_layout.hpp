@@ -28,6 +28,9 @@
 //   "button"    true or { "interactable": bool }
 //   "slider"    true or { "min", "max", "value", "interactable" }
 //   "input"     { "placeholder", "limit", "text" }
+//   "map"       true or { "span": metres across, "headingUp": bool,
+//                 "arrow": bool, "background", "road", "route": colours }:
+//               a round map (lw::UiMap) in the rect
 //   "on"        what the node's button (or slider, on a change) calls, in
 //               order: a list of operation names on the default target, or of
 //               { "call": NAME, "arg": text or whole number, "target": T }.

@@ -126,6 +126,8 @@ class gameManagerDP : public lw::Behaviour, public CarList {
   void completedLevelWarning(int level);
   // A level load has started and not yet ended.
   bool loadingLevel() const { return loading_; }
+  // The level's finish was reached in this scene.
+  bool finishing() const { return finishing_; }
   // The active player vehicle (null before the scene start).
   lw::GameObject* activeCar() const { return car; }
 

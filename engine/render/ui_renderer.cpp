@@ -18,6 +18,7 @@
 
 #include "engine/log.hpp"
 #include "engine/render/imgui_pictures.hpp"
+#include "engine/ui_map.hpp"
 
 namespace lw {
 
@@ -477,6 +478,7 @@ struct SceneDrawer {
   void drawImage(const UiImage& img, const PixelRect& r, const Look& look);
   void drawSlider(const UiSlider& s, const PixelRect& r, Look look);
   void drawField(const UiInputField& f, bool hasImage, const PixelRect& r, Look look);
+  void drawMap(const UiMap& m, const PixelRect& r, const Look& look);
 };
 
 void SceneDrawer::drawTree(const GameObject& o, const UiCanvas* canvas, Look look) {
@@ -511,6 +513,7 @@ void SceneDrawer::drawElement(const GameObject& o, PixelRect r, Look& look) {
   }
   const UiImage* img = o.get<UiImage>();
   if (img && img->enabled()) drawImage(*img, r, look);
+  if (const UiMap* m = o.get<UiMap>(); m && m->enabled()) drawMap(*m, r, look);
   if (const UiSlider* s = o.get<UiSlider>(); s && s->enabled()) drawSlider(*s, r, look);
   if (const UiInputField* f = o.get<UiInputField>(); f && f->enabled()) {
     drawField(*f, img && img->enabled(), r, look);
@@ -597,6 +600,178 @@ void SceneDrawer::drawField(const UiInputField& f, bool hasImage, const PixelRec
     dl->AddLine({x, cy - px * 0.55f}, {x, cy + px * 0.55f}, look.colour(kAccent), std::max(2.f, px * 0.07f));
   }
   dl->PopClipRect();
+}
+
+// ---- Map ----
+
+// The part of segment a-b (about the circle's centre) inside `radius`, as
+// fractions along it; false when none is.
+bool clipToCircle(glm::vec2 a, glm::vec2 b, float radius, float& t0, float& t1) {
+  const glm::vec2 d = b - a;
+  const float qa = glm::dot(d, d), qb = 2.f * glm::dot(a, d), qc = glm::dot(a, a) - radius * radius;
+  if (qa < 1e-8f) {
+    t0 = 0.f;
+    t1 = 1.f;
+    return qc <= 0.f;
+  }
+  const float disc = qb * qb - 4.f * qa * qc;
+  if (disc <= 0.f) return false;
+  const float root = std::sqrt(disc);
+  t0 = std::max(0.f, (-qb - root) / (2.f * qa));
+  t1 = std::min(1.f, (-qb + root) / (2.f * qa));
+  return t1 > t0;
+}
+
+// A polyline in pixels about the map's centre `c`, cut to `radius`: each run
+// inside is one stroke, with round ends.
+void strokeInCircle(ImDrawList* dl, ImVec2 c, const std::vector<glm::vec2>& pts, float radius, ImU32 col, float width) {
+  std::vector<ImVec2> run;
+  auto flush = [&] {
+    if (run.size() >= 2) {
+      dl->AddPolyline(run.data(), static_cast<int>(run.size()), col, ImDrawFlags_None, width);
+      for (ImVec2 end : {run.front(), run.back()}) dl->AddCircleFilled(end, width * 0.5f, col, 10);
+    }
+    run.clear();
+  };
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    float t0 = 0.f, t1 = 0.f;
+    if (!clipToCircle(pts[i], pts[i + 1], radius, t0, t1)) {
+      flush();
+      continue;
+    }
+    const glm::vec2 a = pts[i] + (pts[i + 1] - pts[i]) * t0, b = pts[i] + (pts[i + 1] - pts[i]) * t1;
+    const ImVec2 pa{c.x + a.x, c.y + a.y}, pb{c.x + b.x, c.y + b.y};
+    if (t0 > 0.f || run.empty()) {
+      flush();
+      run.push_back(pa);
+    }
+    run.push_back(pb);
+    if (t1 < 1.f) flush();
+  }
+  flush();
+}
+
+void drawPadlock(ImDrawList* dl, ImVec2 c, float s, ImU32 col) {
+  dl->PathArcTo({c.x, c.y - s * 0.12f}, s * 0.3f, glm::pi<float>(), glm::two_pi<float>(), 10);
+  dl->PathStroke(col, ImDrawFlags_None, s * 0.14f);
+  dl->AddRectFilled({c.x - s * 0.45f, c.y - s * 0.12f}, {c.x + s * 0.45f, c.y + s * 0.5f}, col, s * 0.1f);
+}
+
+void drawTick(ImDrawList* dl, ImVec2 c, float s, ImU32 col) {
+  const ImVec2 pts[] = {{c.x - s * 0.42f, c.y + s * 0.02f}, {c.x - s * 0.12f, c.y + s * 0.32f}, {c.x + s * 0.45f, c.y - s * 0.3f}};
+  dl->AddPolyline(pts, 3, col, ImDrawFlags_None, s * 0.2f);
+}
+
+void SceneDrawer::drawMap(const UiMap& m, const PixelRect& r, const Look& look) {
+  const glm::vec2 size = r.max - r.min;
+  const float outer = std::min(size.x, size.y) * 0.5f;
+  if (!(outer > 4.f)) return;
+  const ImVec2 c{(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f};
+  const float rim = std::max(2.f, outer * 0.05f);
+  const float inner = outer - rim;
+  const float metre = inner * 2.f / std::max(m.span, 1e-3f);
+  // Map space (y up) to pixels about c (y down).
+  const auto px = [&](glm::vec2 world) {
+    const glm::vec2 p = m.toMap(world) * inner;
+    return glm::vec2(p.x, -p.y);
+  };
+  const ImU32 dark = look.colour(glm::vec4(0.1f, 0.13f, 0.18f, 1.f));
+
+  dl->AddCircleFilled({c.x, c.y + outer * 0.05f}, outer, look.colour(glm::vec4(0.f, 0.f, 0.f, 0.25f)), 48);
+  dl->AddCircleFilled(c, inner, look.colour(m.background), 48);
+
+  // Roads: a dark kerb under a light top.
+  std::vector<glm::vec2> pts;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const UiMapLine& road : m.roads) {
+      const float w = std::max(2.f, road.width * metre);
+      pts.clear();
+      for (glm::vec2 p : road.points) pts.push_back(px(p));
+      if (pass == 0)
+        strokeInCircle(dl, c, pts, inner - w * 0.5f - 1.f, look.colour(glm::vec4(0.f, 0.f, 0.f, 0.22f)), w + 2.f);
+      else
+        strokeInCircle(dl, c, pts, inner - w * 0.5f - 1.f, look.colour(m.roadColour), w);
+    }
+  }
+
+  // The route, narrower than a road, with a white edge.
+  if (m.route.size() >= 2) {
+    const float w = std::max(3.f, 4.f * metre);
+    pts.clear();
+    for (glm::vec2 p : m.route) pts.push_back(px(p));
+    strokeInCircle(dl, c, pts, inner - w, look.colour(glm::vec4(1.f)), w + 2.5f);
+    strokeInCircle(dl, c, pts, inner - w, look.colour(m.routeColour), w);
+  }
+
+  // Markers; those off the map wait at its edge, smaller.
+  const float ms = std::max(7.f, outer * 0.11f);
+  for (const UiMapMarker& mk : m.markers) {
+    glm::vec2 p = px(mk.position);
+    float s = ms;
+    const float edge = inner - ms * 0.8f;
+    if (glm::length(p) > edge) {
+      p *= edge / glm::length(p);
+      s = ms * 0.75f;
+    }
+    const ImVec2 at{c.x + p.x, c.y + p.y};
+    const ImU32 white = look.colour(glm::vec4(1.f));
+    switch (mk.mark) {
+      case UiMapMark::Locked:
+        dl->AddCircleFilled(at, s, white, 16);
+        dl->AddCircleFilled(at, s * 0.82f, look.colour(glm::vec4(0.5f, 0.53f, 0.57f, 1.f)), 16);
+        drawPadlock(dl, at, s * 0.85f, white);
+        break;
+      case UiMapMark::Open:
+        dl->AddCircleFilled(at, s, dark, 16);
+        dl->AddCircleFilled(at, s * 0.82f, look.colour(glm::vec4(1.f, 0.8f, 0.1f, 1.f)), 16);
+        dl->AddCircleFilled(at, s * 0.3f, dark, 12);
+        break;
+      case UiMapMark::Done:
+        dl->AddCircleFilled(at, s, white, 16);
+        dl->AddCircleFilled(at, s * 0.82f, look.colour(glm::vec4(0.2f, 0.72f, 0.32f, 1.f)), 16);
+        drawTick(dl, at, s * 0.9f, white);
+        break;
+      case UiMapMark::Finish: {
+        // A chequered flag square.
+        const float h = s * 0.8f, q = h * 2.f / 3.f;
+        dl->AddRectFilled({at.x - h - 1.5f, at.y - h - 1.5f}, {at.x + h + 1.5f, at.y + h + 1.5f}, dark, 2.f);
+        for (int i = 0; i < 3; ++i)
+          for (int k = 0; k < 3; ++k) {
+            const ImVec2 a{at.x - h + q * static_cast<float>(i), at.y - h + q * static_cast<float>(k)};
+            dl->AddRectFilled(a, {a.x + q, a.y + q}, (i + k) % 2 ? dark : white);
+          }
+        break;
+      }
+    }
+  }
+
+  // The car at the centre, pointing the way it faces.
+  if (m.showArrow) {
+    glm::vec2 d = m.arrowDirection();
+    d = glm::length(d) > 1e-6f ? glm::normalize(glm::vec2(d.x, -d.y)) : glm::vec2(0.f, -1.f);
+    const glm::vec2 side{-d.y, d.x};
+    const float a = std::max(8.f, outer * 0.14f);
+    const auto at = [&](float along, float across) {
+      return ImVec2{c.x + d.x * along + side.x * across, c.y + d.y * along + side.y * across};
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+      const float k = pass == 0 ? 1.3f : 1.f;
+      const ImU32 col = pass == 0 ? dark : look.colour(glm::vec4(1.f));
+      const ImVec2 tip = at(a * k, 0.f), left = at(-a * 0.75f * k, -a * 0.7f * k), right = at(-a * 0.75f * k, a * 0.7f * k),
+                   notch = at(-a * 0.35f * k, 0.f);
+      dl->AddTriangleFilled(tip, left, notch, col);
+      dl->AddTriangleFilled(tip, notch, right, col);
+    }
+  }
+
+  // North on the rim, where it lies when the map turns.
+  dl->AddCircle(c, outer - rim * 0.5f, look.colour(m.rimColour), 48, rim);
+  glm::vec2 n = m.directionOnMap({0.f, 1.f});
+  n = glm::normalize(glm::vec2(n.x, -n.y)) * (outer - rim * 0.5f);
+  const float nr = std::max(7.f, outer * 0.12f);
+  const ImVec2 nc{c.x + n.x, c.y + n.y};
+  dl->AddCircleFilled(nc, nr, dark, 16);
+  textAt(dl, fonts, true, nr * 1.3f, nc, look.colour(glm::vec4(1.f)), "N", 0.5f, 0.5f);
 }
 
 bool drawSceneWith(ImDrawList* dl, const Fonts& fonts, Scene& scene, int width, int height, double time,

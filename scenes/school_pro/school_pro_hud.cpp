@@ -11,7 +11,9 @@
 #include "school_pro/game_manager_dp.hpp"
 #include "school_pro/hud_controls.hpp"
 #include "school_pro/level_page_progress.hpp"
+#include "school_pro/school_pro_minimap.hpp"
 #include "scenes/kit/drive_controls.hpp"
+#include "scenes/kit/minimap_roads.hpp"
 #include "scenes/ui_layout.hpp"
 
 namespace {
@@ -91,7 +93,7 @@ UiLayout::Vars ruleVars(const SchoolProRules& rules) {
 }  // namespace
 
 SchoolProHudLinks wireSchoolProHud(lw::Scene& s, gameManagerDP& mgr, const SchoolProCourse& course,
-                                   const std::filesystem::path& file) {
+                                   const TownLayout& town, const std::filesystem::path& file) {
   UiLayout ui(s, "Canvas");
   ui.build(course.hud, file.string() + " (hud)", nullptr, ruleVars(course.rules));
   for (const char* name : {"panelInfo", "warning"}) need(ui, name).setLocalScale({0.f, 1.f, 0.f});
@@ -156,7 +158,17 @@ SchoolProHudLinks wireSchoolProHud(lw::Scene& s, gameManagerDP& mgr, const Schoo
   hud.squashPanels = {mgr.panelInfo, mgr.warning, mgr.progressPage};
   hud.squashPanels.insert(hud.squashPanels.end(), links.lessonPanels.begin(), links.lessonPanels.end());
 
-  ui.connect({{"", &mgr}, {"hud", &hud}});
+  // The map: the town's roads, a board per level and the running level's route.
+  kit::Minimap& minimap = kit::addMinimap(ui, "minimap", kit::minimapRoads(town));
+  auto& feed = minimap.gameObject().add<schoolProMinimap>();
+  feed.minimap = &minimap;
+  feed.manager = &mgr;
+  for (const SchoolProLevel& l : course.levels) {
+    feed.boards.push_back(l.levelZone);
+    feed.routes.push_back(l.route);
+  }
+
+  ui.connect({{"", &mgr}, {"hud", &hud}, {"map", &minimap}});
   return links;
 }
 

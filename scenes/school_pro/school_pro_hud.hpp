@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "scenes/kit/town.hpp"
 #include "scenes/school_pro/course.hpp"
 
 namespace lw {
@@ -24,6 +25,6 @@ struct SchoolProHudLinks {
 };
 
 SchoolProHudLinks wireSchoolProHud(lw::Scene& s, gameManagerDP& mgr, const SchoolProCourse& course,
-                                   const std::filesystem::path& file);
+                                   const TownLayout& town, const std::filesystem::path& file);
 // Hands the demo lessons their panels.
 void giveLessonPanels(const SchoolProHudLinks& hud, demoManagerDP& demo);

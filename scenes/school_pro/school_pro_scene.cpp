@@ -37,7 +37,7 @@ void buildSchoolPro(lw::Scene& s) {
   mgr.rules = course.rules;
 
   // The HUD comes first: the signals drive its lamps.
-  const SchoolProHudLinks hud = wireSchoolProHud(s, mgr, course, file);
+  const SchoolProHudLinks hud = wireSchoolProHud(s, mgr, course, town, file);
 
   // Level zones in the town, start points and level roots.
   auto& zones = s.create("levelZones");
