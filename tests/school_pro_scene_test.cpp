@@ -24,11 +24,13 @@
 #include "engine/render/renderable.hpp"
 #include "engine/services/kv_store.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_map.hpp"
 #include "engine/vehicle/drive_input.hpp"
 #include "engine/vehicle/follow_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 #include "engine/waypoint_follower.hpp"
+#include "kit/minimap.hpp"
 #include "props/rotate_around1.hpp"
 #include "props/traffic_signal.hpp"
 #include "school_pro/game_manager_dp.hpp"
@@ -507,7 +509,8 @@ TEST_F(SchoolProSceneCourse, HudElementsDoNotOverlapAtEitherScreenSize) {
   const std::vector<std::string> driving = {
       "pauseButton", "musicButton", "controlButton", "progressButton", "panelInfo",     "warning",
       "trafficLightUi", "speedBoard", "checkPointScreen", "speedGauge", "startEngineButton", "rpmGauge",
-      "leftIndButton", "rightIndButton", "steerLeftButton", "steerRightButton", "brakePedal", "gasPedal", "startbtn"};
+      "leftIndButton", "rightIndButton", "steerLeftButton", "steerRightButton", "brakePedal", "gasPedal", "startbtn",
+      "minimap"};
   const std::vector<std::string> alternatives = {"wheelButton", "joystickBase", "tiltHint"};
   const std::vector<std::string> modals = {"warningPanel", "pausePanel", "progressPage", "completePanel", "victoeyPanel"};
   for (glm::vec2 screen : {glm::vec2(1280.f, 720.f), glm::vec2(1920.f, 1080.f)}) {
@@ -545,6 +548,66 @@ TEST_F(SchoolProSceneCourse, HudElementsDoNotOverlapAtEitherScreenSize) {
   }
   // Texts read at a size of at least 24 canvas units.
   for (auto* t : scene->findComponents<lw::UiText>()) EXPECT_GE(t->fontSize, 24.f) << t->gameObject().name();
+}
+
+TEST_F(SchoolProSceneCourse, MinimapFollowsTheCarShowsProgressAndTheRunningLevelsRoute) {
+  start();
+  const SchoolProCourse course = loadSchoolPro(kFile, gridTown());
+  const lw::UiMap& map = obj("minimap").require<lw::UiMap>();
+  const auto& minimap = obj("minimap").require<kit::Minimap>();
+  auto state = [&](int n) {
+    kit::BoardState st{};
+    EXPECT_TRUE(minimap.boardState(n, &st)) << n;
+    return st;
+  };
+  // Round, about a fifth of the screen tall, in the top-right corner.
+  lw::setUiScreenSize(*scene, 1280.f, 720.f);
+  const lw::UiBounds r = obj("minimap").require<lw::UiRect>().screenRect();
+  EXPECT_FLOAT_EQ(r.size().x, r.size().y);
+  EXPECT_NEAR(r.size().y / 720.f, 0.22f, 0.01f);
+  EXPECT_GT(r.min.x, 1280.f * 0.75f);
+  EXPECT_GT(r.min.y, 720.f * 0.4f);
+  EXPECT_FALSE(map.roads.empty());
+
+  // Fresh progress: only the first level is open; boards stand at the zones.
+  ASSERT_EQ(map.markers.size(), course.levels.size());
+  EXPECT_EQ(state(0), kit::BoardState::Open);
+  for (int n = 1; n < 11; ++n) EXPECT_EQ(state(n), kit::BoardState::Locked) << n;
+  for (std::size_t n = 0; n < course.levels.size(); ++n) EXPECT_EQ(map.markers[n].position, course.levels[n].levelZone);
+  EXPECT_FALSE(minimap.hasRoute());
+  // Done levels and the next one, as the store says.
+  progress::setLevelLock(0);
+  progress::setLevelLock(1);
+  progress::setLevels(2);
+  frames(1);
+  EXPECT_EQ(state(0), kit::BoardState::Done);
+  EXPECT_EQ(state(1), kit::BoardState::Done);
+  EXPECT_EQ(state(2), kit::BoardState::Open);
+  EXPECT_EQ(state(3), kit::BoardState::Locked);
+
+  // The map sits on the car and turns with it when heading-up.
+  car()->setPosition({12.f, car()->position().y, -30.f});
+  car()->setRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
+  frames(1);
+  EXPECT_NEAR(map.centre.x, 12.f, 0.5f);
+  EXPECT_NEAR(map.centre.y, -30.f, 0.5f);
+  EXPECT_NEAR(map.heading, 90.f, 2.f);
+  EXPECT_FALSE(map.headingUp);
+  click("minimap");
+  EXPECT_TRUE(map.headingUp);
+
+  // Playing level 2: its route with the finish at its end, until the finish.
+  playLevel(2);
+  ASSERT_TRUE(minimap.hasRoute());
+  EXPECT_EQ(map.route, course.levels[2].route);
+  EXPECT_EQ(map.markers.back().mark, lw::UiMapMark::Finish);
+  EXPECT_EQ(map.markers.back().position, course.levels[2].route.back());
+  car()->setPosition(obj("levels[2]/finish[0]").position());
+  seconds(1.0);
+  EXPECT_FALSE(minimap.hasRoute());
+  EXPECT_NE(map.markers.back().mark, lw::UiMapMark::Finish);
+  EXPECT_EQ(state(2), kit::BoardState::Done);
+  EXPECT_EQ(state(3), kit::BoardState::Open);
 }
 
 TEST_F(SchoolProSceneCourse, OnScreenControlsDriveTheVehicleInput) {

@@ -12,6 +12,7 @@
 #include <imgui/imgui.h>
 
 #include "engine/render/imgui_pictures.hpp"
+#include "engine/ui_map.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -414,6 +415,122 @@ TEST_F(SceneDraw, AFocusedInputFieldWantsText) {
 }
 
 // ---- Coordinates and fonts ----
+
+// A 200-unit map whose circle is centred at (200, 880) on screen: radius
+// 100, 95 inside the rim, 100 m across (1.9 px a metre).
+struct MapDraw : SceneDraw {
+  static constexpr glm::vec4 kRoad{1.f, 0.f, 1.f, 1.f};
+  static constexpr glm::vec4 kRoute{0.f, 1.f, 1.f, 1.f};
+  static constexpr glm::vec2 kCentre{200.f, 880.f};
+  lw::UiMap* map = nullptr;
+
+  void SetUp() override {
+    SceneDraw::SetUp();
+    build([&](lw::Scene& s, lw::GameObject& c) {
+      map = &element(s, c, "Map", {100, 100}, {200, 200}).add<lw::UiMap>();
+      map->span = 100.f;
+      map->roadColour = kRoad;
+      map->routeColour = kRoute;
+      // Two roads crossing under the car, both far longer than the map.
+      map->roads = {{{{-400.f, 0.f}, {400.f, 0.f}}, 8.f}, {{{0.f, -400.f}, {0.f, 400.f}}, 8.f}};
+    });
+  }
+  static bool sameRgb(const ImDrawVert& v, glm::vec4 c) { return glm::length(glm::vec3(colourOf(v)) - glm::vec3(c)) < 0.02f; }
+  static std::vector<glm::vec2> of(const std::vector<ImDrawVert>& v, glm::vec4 c) {
+    std::vector<glm::vec2> out;
+    for (const ImDrawVert& d : v)
+      if (sameRgb(d, c)) out.push_back({d.pos.x, d.pos.y});
+    return out;
+  }
+  static float farthest(const std::vector<glm::vec2>& pts) {
+    float r = 0.f;
+    for (glm::vec2 p : pts) r = std::max(r, glm::length(p - kCentre));
+    return r;
+  }
+};
+
+TEST_F(MapDraw, RoadsAndRouteStayInsideTheCircleInOneBatch) {
+  map->route = {{-20.f, 10.f}, {-20.f, 300.f}};
+  const int commands = list()->CmdBuffer.Size;
+  const auto v = draw();
+  EXPECT_EQ(list()->CmdBuffer.Size, commands) << "the map adds no draw calls";
+  const auto road = of(v, kRoad), route = of(v, kRoute);
+  ASSERT_FALSE(road.empty());
+  ASSERT_FALSE(route.empty());
+  EXPECT_LE(farthest(road), 95.5f);
+  EXPECT_LE(farthest(route), 95.5f);
+  // Cut at the rim, not dropped: the roads reach across the whole map.
+  const Box rb = bounds([&] {
+    std::vector<ImDrawVert> r;
+    for (const ImDrawVert& d : v)
+      if (sameRgb(d, kRoad)) r.push_back(d);
+    return r;
+  }());
+  EXPECT_LT(rb.min.x, kCentre.x - 80.f);
+  EXPECT_GT(rb.max.x, kCentre.x + 80.f);
+  EXPECT_LT(rb.min.y, kCentre.y - 80.f);
+  // The route runs north (up the screen) from 20 m west of the car.
+  for (glm::vec2 p : route) {
+    EXPECT_NEAR(p.x, kCentre.x - 38.f, 5.f);
+    EXPECT_LT(p.y, kCentre.y - 10.f);
+  }
+  // Nothing beyond the map but the north badge on the rim.
+  for (const ImDrawVert& d : v) EXPECT_LE(glm::length(glm::vec2(d.pos.x, d.pos.y) - kCentre), 115.f);
+}
+
+TEST_F(MapDraw, BoardsShowTheirStateWhereTheyStandAndOnlyOnTheMap) {
+  const glm::vec4 green{0.2f, 0.72f, 0.32f, 1.f}, grey{0.5f, 0.53f, 0.57f, 1.f}, yellow{1.f, 0.8f, 0.1f, 1.f};
+  struct Case {
+    lw::UiMapMark mark;
+    glm::vec2 at;        // world
+    glm::vec4 colour;    // its disc
+    bool shown;
+  } cases[] = {
+      {lw::UiMapMark::Done, {20.f, 0.f}, green, true},
+      {lw::UiMapMark::Locked, {0.f, -30.f}, grey, true},
+      {lw::UiMapMark::Open, {-25.f, 25.f}, yellow, true},
+      {lw::UiMapMark::Open, {300.f, 0.f}, yellow, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    map->markers = {{0, c.at, c.mark}};
+    const auto disc = of(draw(), c.colour);
+    ASSERT_EQ(!disc.empty(), c.shown);
+    if (!c.shown) continue;
+    Box b;
+    for (glm::vec2 p : disc) b.min = glm::min(b.min, p), b.max = glm::max(b.max, p);
+    EXPECT_NEAR(b.centre().x, kCentre.x + c.at.x * 1.9f, 1.5f);
+    EXPECT_NEAR(b.centre().y, kCentre.y - c.at.y * 1.9f, 1.5f);
+  }
+  // The three states look different from one another.
+  EXPECT_GT(glm::length(green - grey), 0.3f);
+  EXPECT_GT(glm::length(green - yellow), 0.3f);
+  EXPECT_GT(glm::length(grey - yellow), 0.3f);
+}
+
+TEST_F(MapDraw, TheCarArrowPointsTheWayItFaces) {
+  map->roads.clear();
+  struct Case {
+    float heading;
+    bool headingUp;
+    glm::vec2 tip;  // on screen, y down
+  } cases[] = {{0.f, false, {0, -1}}, {90.f, false, {1, 0}}, {180.f, false, {0, 1}}, {-90.f, false, {-1, 0}},
+               {90.f, true, {0, -1}}, {-135.f, true, {0, -1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.heading << (c.headingUp ? " heading-up" : " north-up"));
+    map->heading = c.heading;
+    map->headingUp = c.headingUp;
+    // The white arrow's farthest point from the centre is its tip.
+    glm::vec2 tip{0.f};
+    for (glm::vec2 p : of(draw(), glm::vec4(1.f))) {
+      const glm::vec2 d = p - kCentre;
+      if (glm::length(d) < 20.f && glm::length(d) > glm::length(tip)) tip = d;
+    }
+    ASSERT_GT(glm::length(tip), 8.f);
+    EXPECT_NEAR(glm::normalize(tip).x, c.tip.x, 0.05f);
+    EXPECT_NEAR(glm::normalize(tip).y, c.tip.y, 0.05f);
+  }
+}
 
 TEST(UiDrawCoordinates, BottomLeftRectsFlipToTopLeft) {
   struct Case {

@@ -703,15 +703,16 @@ void SceneDrawer::drawMap(const UiMap& m, const PixelRect& r, const Look& look) 
     strokeInCircle(dl, c, pts, inner - w, look.colour(m.routeColour), w);
   }
 
-  // Markers; those off the map wait at its edge, smaller.
+  // Markers on the map; the finish, when off it, waits at its edge.
   const float ms = std::max(7.f, outer * 0.11f);
   for (const UiMapMarker& mk : m.markers) {
     glm::vec2 p = px(mk.position);
     float s = ms;
-    const float edge = inner - ms * 0.8f;
+    const float edge = inner - ms;
     if (glm::length(p) > edge) {
+      if (mk.mark != UiMapMark::Finish) continue;
       p *= edge / glm::length(p);
-      s = ms * 0.75f;
+      s = ms * 0.8f;
     }
     const ImVec2 at{c.x + p.x, c.y + p.y};
     const ImU32 white = look.colour(glm::vec4(1.f));
