@@ -43,9 +43,9 @@ class UiMap : public Behaviour {
   bool headingUp = false;
   float span = 160.f;     // metres across the map
 
-  glm::vec4 background{0.36f, 0.55f, 0.33f, 0.92f};
+  glm::vec4 background{0.27f, 0.46f, 0.3f, 0.9f};
   glm::vec4 roadColour{0.93f, 0.93f, 0.9f, 1.f};
-  glm::vec4 routeColour{0.13f, 0.6f, 1.f, 1.f};
+  glm::vec4 routeColour{0.1f, 0.56f, 1.f, 1.f};
   glm::vec4 rimColour{1.f, 1.f, 1.f, 1.f};
   // The arrow at the centre for the car; off for a map without one.
   bool showArrow = true;

@@ -696,7 +696,7 @@ void SceneDrawer::drawMap(const UiMap& m, const PixelRect& r, const Look& look) 
 
   // The route, narrower than a road, with a white edge.
   if (m.route.size() >= 2) {
-    const float w = std::max(3.f, 4.f * metre);
+    const float w = std::max(3.f, 5.f * metre);
     pts.clear();
     for (glm::vec2 p : m.route) pts.push_back(px(p));
     strokeInCircle(dl, c, pts, inner - w, look.colour(glm::vec4(1.f)), w + 2.5f);
@@ -767,6 +767,7 @@ void SceneDrawer::drawMap(const UiMap& m, const PixelRect& r, const Look& look) 
 
   // North on the rim, where it lies when the map turns.
   dl->AddCircle(c, outer - rim * 0.5f, look.colour(m.rimColour), 48, rim);
+  dl->AddCircle(c, outer, look.colour(glm::vec4(0.f, 0.f, 0.f, 0.3f)), 48, 1.5f);
   glm::vec2 n = m.directionOnMap({0.f, 1.f});
   n = glm::normalize(glm::vec2(n.x, -n.y)) * (outer - rim * 0.5f);
   const float nr = std::max(7.f, outer * 0.12f);
