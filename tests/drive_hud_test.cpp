@@ -8,6 +8,7 @@
 #include "core/statics.hpp"
 #include "engine/runtime.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_map.hpp"
 #include "engine/vehicle/drive_input.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
@@ -161,7 +162,7 @@ TEST_F(TestDriveHud, ButtonsReachTheHudAndTheLampsBlinkWithTheIndicator) {
 // pressed, as its base is where the pointer is measured from.
 TEST_F(TestDriveHud, ControlsOfEveryTypeFitTheScreenClearOfTheRest) {
   const char* fixed[] = {"speedDial", "rpmDial", "engineButton", "leftIndicatorButton", "rightIndicatorButton",
-                         "hazardButton", "controlButton", "controlName", "wheelText"};
+                         "hazardButton", "controlButton", "controlName", "wheelText", "minimap"};
   const std::vector<std::vector<const char*>> controls = {{"steerLeftButton", "steerRightButton", "brakePedal", "gasPedal"},
                                                           {"tiltHint", "brakePedal", "gasPedal"},
                                                           {"wheelButton", "brakePedal", "gasPedal"},
@@ -203,6 +204,23 @@ TEST_F(TestDriveHud, ControlsOfEveryTypeFitTheScreenClearOfTheRest) {
   EXPECT_FLOAT_EQ(in.joystickY, 1.f);
   EXPECT_NEAR(in.joystickX, 0.f, 0.01f);
   pointer.pointerUp({base.centre().x, base.max.y - 5.f});
+}
+
+// The bed's map: its two roads, no boards, centred on the car.
+TEST_F(TestDriveHud, MapShowsTheRoadsAndFollowsTheCar) {
+  const lw::UiMap& map = obj("minimap").require<lw::UiMap>();
+  ASSERT_EQ(map.roads.size(), 2u);
+  EXPECT_TRUE(map.markers.empty());
+  EXPECT_TRUE(map.route.empty());
+  const glm::vec3 p = car->gameObject().position();
+  EXPECT_NEAR(map.centre.x, p.x, 0.1f);
+  EXPECT_NEAR(map.centre.y, p.z, 0.1f);
+  EXPECT_NEAR(map.heading, 0.f, 1.f);
+  // The car starts on the north-south road: the centre lies on its line.
+  EXPECT_EQ(map.roads[0].points.front().x, 0.f);
+  EXPECT_EQ(map.roads[0].points.back().x, 0.f);
+  click("minimap");
+  EXPECT_TRUE(map.headingUp);
 }
 
 TEST_F(TestDriveHud, ReadoutsFollowTheCar) {

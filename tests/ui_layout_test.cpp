@@ -11,6 +11,7 @@
 #include "engine/content.hpp"
 #include "engine/runtime.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_map.hpp"
 #include "scenes/ui_layout.hpp"
 #include "test_support.hpp"
 
@@ -182,6 +183,27 @@ TEST(UiLayoutFile, FacesGradientsAndShadowsAreDrawnInTheRightOrder) {
   EXPECT_LT((*(title - 1))->require<lw::UiText>().colour.a, 1.f);
 }
 
+TEST(UiLayoutFile, MapNodesCarryTheirSpanAndLooks) {
+  test::TempDir dir;
+  lw::Runtime rt;
+  lw::Scene& s = buildLayout(rt, dir.path, R"({"nodes": [
+    {"name": "Plain", "rect": {"size": [200, 200]}, "map": true},
+    {"name": "Set", "rect": {"size": [200, 200]},
+     "map": {"span": 300, "headingUp": true, "arrow": false, "background": "#102030", "road": [1, 0, 0], "route": "#00FF00"}}]})");
+  const lw::UiMap defaults;
+  const auto& plain = get(s, "Plain").require<lw::UiMap>();
+  EXPECT_FLOAT_EQ(plain.span, defaults.span);
+  EXPECT_FALSE(plain.headingUp);
+  EXPECT_TRUE(plain.showArrow);
+  const auto& set = get(s, "Set").require<lw::UiMap>();
+  EXPECT_FLOAT_EQ(set.span, 300.f);
+  EXPECT_TRUE(set.headingUp);
+  EXPECT_FALSE(set.showArrow);
+  EXPECT_EQ(set.background, glm::vec4(16.f / 255.f, 32.f / 255.f, 48.f / 255.f, 1.f));
+  EXPECT_EQ(set.roadColour, glm::vec4(1.f, 0.f, 0.f, 1.f));
+  EXPECT_EQ(set.routeColour, glm::vec4(0.f, 1.f, 0.f, 1.f));
+}
+
 TEST(UiLayoutFile, BadFilesNameTheFileThePlaceAndTheProblem) {
   const struct {
     std::string screen;
@@ -216,6 +238,9 @@ TEST(UiLayoutFile, BadFilesNameTheFileThePlaceAndTheProblem) {
        "/nodes/0/text/shadow: not allowed on a node built hidden"},
       {R"({"nodes": [{"name": "A", "slider": {"min": 1, "max": 1}}]})", {}, "/nodes/0/slider/max: must be above min"},
       {R"({"nodes": [{"name": "A", "input": {"limit": -1}}]})", {}, "/nodes/0/input/limit: expected a whole number"},
+      {R"({"nodes": [{"name": "A", "map": {"span": 5}}]})", {}, "/nodes/0/map/span: expected a number from 10"},
+      {R"({"nodes": [{"name": "A", "map": {"zoom": 2}}]})", {}, "/nodes/0/map/zoom: unknown key"},
+      {R"({"nodes": [{"name": "A", "map": false}]})", {}, "/nodes/0/map: expected true or an object"},
       {R"({"nodes": [{"include": "missing"}]})", {}, "/nodes/0/include: cannot read"},
       {R"({"nodes": [{"include": "../theme"}]})", {}, "/nodes/0/include: expected a screen name"},
       // An include sees the theme but not the including file's own styles,
