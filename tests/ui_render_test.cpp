@@ -471,7 +471,7 @@ TEST_F(MapDraw, RoadsAndRouteStayInsideTheCircleInOneBatch) {
   EXPECT_LT(rb.min.y, kCentre.y - 80.f);
   // The route runs north (up the screen) from 20 m west of the car.
   for (glm::vec2 p : route) {
-    EXPECT_NEAR(p.x, kCentre.x - 38.f, 5.f);
+    EXPECT_NEAR(p.x, kCentre.x - 38.f, 7.f);  // half the route's width and its fringe
     EXPECT_LT(p.y, kCentre.y - 10.f);
   }
   // Nothing beyond the map but the north badge on the rim.
