@@ -66,10 +66,41 @@ void Minimap::setRoute(std::vector<glm::vec2> points) {
   std::erase_if(m.markers, [](const lw::UiMapMarker& k) { return k.id == kFinishId; });
   if (points.size() < 2) points.clear();
   if (!points.empty()) m.markers.push_back({kFinishId, points.back(), lw::UiMapMark::Finish});
-  m.route = std::move(points);
+  route_ = std::move(points);
+  along_.assign(route_.size(), 0.f);
+  for (std::size_t i = 1; i < route_.size(); ++i) along_[i] = along_[i - 1] + glm::length(route_[i] - route_[i - 1]);
+  progress_ = 0.f;
+  m.route = route_;
 }
 
-bool Minimap::hasRoute() const { return map && !map->route.empty(); }
+void Minimap::follow(glm::vec2 position, float heading) {
+  lw::UiMap& m = need();
+  m.centre = position;
+  m.heading = heading;
+  if (route_.size() < 2) return;
+  // The nearest point of the route within reach ahead.
+  float best = kOnRoute, at = progress_;
+  for (std::size_t i = 0; i + 1 < route_.size(); ++i) {
+    const float len = along_[i + 1] - along_[i];
+    if (along_[i + 1] < progress_ || along_[i] > progress_ + kReach || len <= 0.f) continue;
+    const glm::vec2 a = route_[i], d = (route_[i + 1] - a) / len;
+    const float t = std::clamp(glm::dot(position - a, d), 0.f, len);
+    const float s = along_[i] + t;
+    if (s < progress_ || s > progress_ + kReach) continue;
+    const float off = glm::length(position - (a + d * t));
+    if (off < best) best = off, at = s;
+  }
+  if (at <= progress_) return;
+  progress_ = at;
+  // The rest of the route from there.
+  std::size_t next = 1;
+  while (next + 1 < route_.size() && along_[next] <= progress_) ++next;
+  const std::size_t seg = next - 1;
+  const float len = along_[next] - along_[seg];
+  const glm::vec2 from = route_[seg] + (route_[next] - route_[seg]) * ((progress_ - along_[seg]) / len);
+  m.route.assign(1, from);
+  m.route.insert(m.route.end(), route_.begin() + static_cast<std::ptrdiff_t>(next), route_.end());
+}
 
 void Minimap::toggleHeadingUp() {
   lw::UiMap& m = need();
@@ -84,10 +115,10 @@ void Minimap::lateUpdate() {
   if (!v) return;
   const lw::GameObject& car = v->gameObject();
   const glm::vec3 p = car.position();
-  map->centre = {p.x, p.z};
   const glm::vec3 f = car.forward();
   // Pointing straight up or down keeps the last heading.
-  if (f.x * f.x + f.z * f.z > 1e-6f) map->heading = glm::degrees(std::atan2(f.x, f.z));
+  const float heading = f.x * f.x + f.z * f.z > 1e-6f ? glm::degrees(std::atan2(f.x, f.z)) : map->heading;
+  follow({p.x, p.z}, heading);
 }
 
 void Minimap::remap(const lw::ObjectRemap& m) { map = m.component(map); }

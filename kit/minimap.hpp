@@ -30,10 +30,20 @@ class Minimap : public lw::Behaviour {
   bool boardState(int id, BoardState* state) const;
 
   // The route to drive, (x, z) points; its end gets the finish mark. An
-  // empty list clears it.
+  // empty list clears it. The map shows the part still ahead of the car.
   void setRoute(std::vector<glm::vec2> points);
   void clearRoute() { setRoute({}); }
-  bool hasRoute() const;
+  bool hasRoute() const { return !route_.empty(); }
+  // How far along the route the car has come: it only moves on, to where
+  // the car is within kOnRoute metres of the route and at most kReach
+  // metres past the last place (so a route that doubles back is not cut
+  // short).
+  float routeProgress() const { return progress_; }
+  static constexpr float kOnRoute = 12.f;
+  static constexpr float kReach = 60.f;
+
+  // Puts the car at `position` facing `heading` (degrees, as the map's).
+  void follow(glm::vec2 position, float heading);
 
   void toggleHeadingUp();
 
@@ -47,6 +57,10 @@ class Minimap : public lw::Behaviour {
 
  private:
   lw::UiMap& need() const;
+
+  std::vector<glm::vec2> route_;
+  std::vector<float> along_;  // distance of each route point from its start
+  float progress_ = 0.f;
 };
 
 }  // namespace kit

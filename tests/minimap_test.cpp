@@ -131,6 +131,51 @@ TEST_F(MinimapFixture, ARouteBringsItsFinishMarkAndTakesItAway) {
   EXPECT_TRUE(map->markers.empty());
 }
 
+TEST_F(MinimapFixture, TheRouteShownIsThePartAheadOfTheCar) {
+  const std::vector<glm::vec2> route = {{0, 0}, {0, 100}, {100, 100}};
+  minimap->setRoute(route);
+  EXPECT_EQ(map->route, route);
+  struct Step {
+    const char* what;
+    glm::vec2 car;
+    float progress;
+    std::vector<glm::vec2> shown;
+  } steps[] = {
+      {"on the lane", {2, 30}, 30, {{0, 30}, {0, 100}, {100, 100}}},
+      {"backing up keeps it", {2, 10}, 30, {{0, 30}, {0, 100}, {100, 100}}},
+      {"far off the road keeps it", {50, 50}, 30, {{0, 30}, {0, 100}, {100, 100}}},
+      {"beyond reach keeps it", {40, 98}, 30, {{0, 30}, {0, 100}, {100, 100}}},
+      {"round the corner", {2, 80}, 80, {{0, 80}, {0, 100}, {100, 100}}},
+      {"past the corner", {30, 98}, 130, {{30, 100}, {100, 100}}},
+      {"on along the road", {80, 98}, 180, {{80, 100}, {100, 100}}},
+      {"at the end", {100, 98}, 200, {{100, 100}, {100, 100}}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    minimap->follow(st.car, 0.f);
+    EXPECT_EQ(map->centre, st.car);
+    EXPECT_NEAR(minimap->routeProgress(), st.progress, 1e-3f);
+    ASSERT_EQ(map->route.size(), st.shown.size());
+    for (std::size_t i = 0; i < st.shown.size(); ++i) {
+      EXPECT_NEAR(map->route[i].x, st.shown[i].x, 1e-3f);
+      EXPECT_NEAR(map->route[i].y, st.shown[i].y, 1e-3f);
+    }
+  }
+  // A new route starts again from its beginning.
+  minimap->setRoute(route);
+  EXPECT_EQ(minimap->routeProgress(), 0.f);
+  EXPECT_EQ(map->route, route);
+}
+
+// Out and back along one road: the way back is not taken for the way out.
+TEST_F(MinimapFixture, ARouteThatDoublesBackIsNotCutShort) {
+  minimap->setRoute({{0, 0}, {0, 40}, {0, 80}, {4, 80}, {4, 0}});
+  for (float z = 0.f; z <= 80.f; z += 1.f) minimap->follow({1.f, z}, 0.f);
+  EXPECT_NEAR(minimap->routeProgress(), 80.f, 1.f);
+  EXPECT_GE(map->route.size(), 3u);
+  EXPECT_EQ(map->route.back(), glm::vec2(4, 0));
+}
+
 TEST_F(MinimapFixture, TheButtonTogglesHeadingUp) {
   minimap->call("toggleHeadingUp");
   EXPECT_TRUE(map->headingUp);

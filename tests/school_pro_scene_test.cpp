@@ -599,7 +599,11 @@ TEST_F(SchoolProSceneCourse, MinimapFollowsTheCarShowsProgressAndTheRunningLevel
   // Playing level 2: its route with the finish at its end, until the finish.
   playLevel(2);
   ASSERT_TRUE(minimap.hasRoute());
-  EXPECT_EQ(map.route, course.levels[2].route);
+  // From the car at the start on to the end.
+  const std::vector<glm::vec2>& route = course.levels[2].route;
+  ASSERT_EQ(map.route.size(), route.size());
+  EXPECT_LT(glm::length(map.route.front() - route.front()), 5.f);
+  EXPECT_TRUE(std::equal(route.begin() + 1, route.end(), map.route.begin() + 1));
   EXPECT_EQ(map.markers.back().mark, lw::UiMapMark::Finish);
   EXPECT_EQ(map.markers.back().position, course.levels[2].route.back());
   car()->setPosition(obj("levels[2]/finish[0]").position());
