@@ -593,7 +593,11 @@ TEST_F(SchoolProSceneCourse, MinimapFollowsTheCarShowsProgressAndTheRunningLevel
   EXPECT_NEAR(map.centre.y, -30.f, 0.5f);
   EXPECT_NEAR(map.heading, 90.f, 2.f);
   EXPECT_FALSE(map.headingUp);
-  click("minimap");
+  // A tap on the map turns it heading-up.
+  auto& pointer = scene->system<lw::UiPointer>();
+  pointer.pointerDown(r.centre());
+  pointer.pointerUp(r.centre());
+  frames(1);
   EXPECT_TRUE(map.headingUp);
 
   // Playing level 2: its route with the finish at its end, until the finish.
