@@ -97,7 +97,8 @@ void Minimap::follow(glm::vec2 position, float heading) {
   while (next + 1 < route_.size() && along_[next] <= progress_) ++next;
   const std::size_t seg = next - 1;
   const float len = along_[next] - along_[seg];
-  const glm::vec2 from = route_[seg] + (route_[next] - route_[seg]) * ((progress_ - along_[seg]) / len);
+  const glm::vec2 from =
+      len > 0.f ? route_[seg] + (route_[next] - route_[seg]) * ((progress_ - along_[seg]) / len) : route_[next];
   m.route.assign(1, from);
   m.route.insert(m.route.end(), route_.begin() + static_cast<std::ptrdiff_t>(next), route_.end());
 }

@@ -167,6 +167,17 @@ TEST_F(MinimapFixture, TheRouteShownIsThePartAheadOfTheCar) {
   EXPECT_EQ(map->route, route);
 }
 
+// Repeated points make no zero-length steps on the way to the end.
+TEST_F(MinimapFixture, RepeatedRoutePointsAreHarmless) {
+  minimap->setRoute({{0, 0}, {0, 0}, {0, 50}, {0, 50}});
+  for (float z : {0.f, 25.f, 50.f}) {
+    minimap->follow({1.f, z}, 0.f);
+    for (glm::vec2 p : map->route) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << z;
+    EXPECT_NEAR(map->route.front().y, z, 1e-3f);
+  }
+  EXPECT_EQ(map->route.back(), glm::vec2(0, 50));
+}
+
 // Out and back along one road: the way back is not taken for the way out.
 TEST_F(MinimapFixture, ARouteThatDoublesBackIsNotCutShort) {
   minimap->setRoute({{0, 0}, {0, 40}, {0, 80}, {4, 80}, {4, 0}});
