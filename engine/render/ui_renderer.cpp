@@ -124,21 +124,8 @@ bool InterstitialTimer::update(int pending, double now) {
 }
 
 PixelRect bannerRect(BannerSlot slot, int width, int height, int topShown) {
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float s = h / UiCanvas::kReferenceSize.y;
-  const float gap = 8.f * s;
-  if (slot == BannerSlot::BottomLeft) {
-    const float bw = std::min(300.f * s, w - 2.f * gap);
-    const float bh = bw * 250.f / 300.f;
-    return PixelRect{{gap, h - gap - bh}, {gap + bw, h - gap}};
-  }
-  float bw = std::min(728.f * s, w - 2.f * gap);
-  if (topShown > 1) bw = std::min(bw, (w - 4.f * gap) / 3.f);
-  const float bh = bw * 90.f / 728.f;
-  float x = gap;
-  if (slot == BannerSlot::Top) x = (w - bw) * 0.5f;
-  if (slot == BannerSlot::TopRight) x = w - gap - bw;
-  return PixelRect{{x, gap}, {x + bw, gap + bh}};
+  const auto h = static_cast<float>(height);
+  return toTopLeft(bannerBounds(slot, {static_cast<float>(width), h}, topShown), h);
 }
 
 }  // namespace uidraw
