@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -221,11 +220,6 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
     rt.frame(test::kFrame);
     for (glm::vec2 screen : screens) {
       lw::setUiScreenSize(s, screen.x, screen.y);
-      if (getenv("LAYOUT_DEBUG")) {
-        std::string n;
-        for (const Element& e : onScreen(s, screen)) n += e.object->name() + " ";
-        std::cerr << c.scene << " " << c.state << " banners " << lw::shownBannerBounds(rt.ads(), screen).size() << ": " << n << "\n";
-      }
       std::vector<lw::UiBounds> reserved;
       if (c.hud != None) reserved = drivingSlots(*s.findComponents<lw::UiCanvas>().front(), c.hud == Course);
       for (const std::string& f : layoutFaults(s, rt.ads(), screen, reserved))
