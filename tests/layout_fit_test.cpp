@@ -21,10 +21,10 @@
 
 namespace {
 
-// The controls and texts a player sees: buttons, sliders, input fields and
-// texts and pictures, each with what is drawn on it (a button's label and
-// icons, a text's shadow) counted as part of it. An element covered by a later full-screen
-// backdrop (a modal's dim) is not on screen.
+// What a player sees: buttons, sliders, input fields, texts, pictures and
+// panels, each with what is drawn on it (a button's label and icons, a
+// text's shadow) counted as part of it. A full-screen backdrop is none of
+// them, and what comes before it (under a modal's dim) is not on screen.
 struct Element {
   const lw::GameObject* object;
   lw::UiBounds rect;
@@ -53,11 +53,16 @@ void collect(const lw::GameObject& o, bool underControl, glm::vec2 screen, std::
   if (r && !o.get<lw::UiCanvas>()) {
     const lw::UiBounds b = r->screenRect();
     if (b.empty()) return;  // scaled shut
-    if (coversScreen(o, screen)) out.clear();
+    const bool backdrop = coversScreen(o, screen);
+    if (backdrop) out.clear();
     const auto* img = o.get<lw::UiImage>();
-    const bool seen = isControl(o) || (o.get<lw::UiText>() && !isShadow(o)) || (img && !img->picture.empty());
+    // A picture, or a card that takes clicks (a panel, not a decoration).
+    const bool drawn = img && img->enabled() && (!img->picture.empty() || (img->raycastTarget && img->colour.a >= 0.5f));
+    const bool seen = isControl(o) || (o.get<lw::UiText>() && !isShadow(o)) || (drawn && !backdrop);
     if (seen && !underControl) out.push_back({&o, b});
-    underControl = underControl || seen;
+    // What is inside a panel is laid out on it and checked on its own.
+    const bool panel = drawn && img->picture.empty() && !isControl(o) && !o.get<lw::UiText>();
+    underControl = underControl || (seen && !panel);
   }
   for (const lw::GameObject* c : o.children()) collect(*c, underControl, screen, out);
 }
@@ -71,6 +76,12 @@ std::vector<Element> onScreen(const lw::Scene& s, glm::vec2 screen) {
 
 bool overlap(const lw::UiBounds& a, const lw::UiBounds& b) {
   return a.min.x < b.max.x - 0.5f && b.min.x < a.max.x - 0.5f && a.min.y < b.max.y - 0.5f && b.min.y < a.max.y - 0.5f;
+}
+
+bool inside(const lw::GameObject& o, const lw::GameObject& ancestor) {
+  for (const lw::GameObject* p = o.parent(); p; p = p->parent())
+    if (p == &ancestor) return true;
+  return false;
 }
 
 // Siblings on the very same rect are alternatives shown one at a time.
@@ -111,7 +122,8 @@ std::vector<std::string> layoutFaults(const lw::Scene& s, const lw::AdService& a
     for (const lw::UiBounds& banner : banners)
       if (overlap(b, banner)) faults.push_back(e.object->name() + " sits under a banner " + describe(b));
     for (std::size_t k = i + 1; k < all.size(); ++k)
-      if (overlap(b, all[k].rect) && !stacked(e, all[k]) && !labelOn(e, all[k]) && !labelOn(all[k], e))
+      if (overlap(b, all[k].rect) && !stacked(e, all[k]) && !labelOn(e, all[k]) && !labelOn(all[k], e) &&
+          !inside(*all[k].object, *e.object) && !inside(*e.object, *all[k].object))
         faults.push_back(e.object->name() + " overlaps " + all[k].object->name() + " " + describe(b) + " " +
                          describe(all[k].rect));
   }
@@ -163,6 +175,13 @@ void show(lw::Scene& s, const char* name) { s.require(name).setActive(true); }
 void open(lw::Scene& s, const char* name) { s.require(name).setLocalScale(glm::vec3(1.f)); }
 
 TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
+  // A level's demo as it stops at its lesson: the badge, the skip button
+  // and the longest lesson card, the driving controls put away.
+  const auto demo = [](lw::Scene& s) {
+    show(s, "tutorialPanel");
+    show(s, "leftTurnSignPanel");
+    s.require("controllerButtons").setActive(false);
+  };
   enum Hud { None, Course, Bed };
   const struct {
     const char* scene;
@@ -205,7 +224,16 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
        kGameplay},
       {"School_Pro", "pause", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "pausePanel"); }, Course,
        kGameplay},
+      {"School_Pro", "demo", lw::MobileControl::Buttons, demo, Course, kGameplay},
+      {"School_Pro", "demo resumed", lw::MobileControl::Buttons, demo, Course, kResumed},
+      {"School_Pro", "level done", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "completePanel"); }, Course,
+       kResumed},
+      {"School_Pro", "course done", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "victoeyPanel"); }, Course,
+       kResumed},
+      {"School_Pro", "replay warning", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "warningPanel"); },
+       Course, kResumed},
       {"TestDrive", "buttons", lw::MobileControl::Buttons, {}, Bed, kGameplay},
+      {"TestDrive", "tilt", lw::MobileControl::Tilt, {}, Bed, kGameplay},
       {"TestDrive", "wheel", lw::MobileControl::SteeringWheel, {}, Bed, kGameplay},
       {"TestDrive", "joystick", lw::MobileControl::Joystick, {}, Bed, kGameplay},
   };
