@@ -213,6 +213,33 @@ void setUiScreenSize(Scene& scene, float width, float height) {
   for (UiCanvas* c : scene.findComponents<UiCanvas>()) c->setScreenSize(width, height);
 }
 
+UiBounds bannerBounds(BannerSlot slot, glm::vec2 screen, int topShown) {
+  const float s = std::min(screen.x / UiCanvas::kReferenceSize.x, screen.y / UiCanvas::kReferenceSize.y);
+  const float gap = 8.f * s;
+  if (slot == BannerSlot::BottomLeft) {
+    const float bw = std::min(300.f * s, screen.x - 2.f * gap);
+    const float bh = bw * 250.f / 300.f;
+    return UiBounds{{gap, gap}, {gap + bw, gap + bh}};
+  }
+  float bw = std::min(728.f * s, screen.x - 2.f * gap);
+  if (topShown > 1) bw = std::min(bw, (screen.x - 4.f * gap) / 3.f);
+  const float bh = bw * 90.f / 728.f;
+  float x = gap;
+  if (slot == BannerSlot::Top) x = (screen.x - bw) * 0.5f;
+  if (slot == BannerSlot::TopRight) x = screen.x - gap - bw;
+  return UiBounds{{x, screen.y - gap - bh}, {x + bw, screen.y - gap}};
+}
+
+std::vector<UiBounds> shownBannerBounds(const AdService& ads, glm::vec2 screen) {
+  const BannerSlot all[] = {BannerSlot::Top, BannerSlot::TopLeft, BannerSlot::TopRight, BannerSlot::BottomLeft};
+  int topShown = 0;
+  for (BannerSlot s : all) topShown += s != BannerSlot::BottomLeft && ads.bannerShown(s) ? 1 : 0;
+  std::vector<UiBounds> out;
+  for (BannerSlot s : all)
+    if (ads.bannerShown(s)) out.push_back(bannerBounds(s, screen, topShown));
+  return out;
+}
+
 UiCanvas* UiRect::canvas() const {
   for (GameObject* o = &gameObject(); o; o = o->parent())
     if (UiCanvas* c = o->get<UiCanvas>()) return c;

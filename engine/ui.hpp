@@ -3,8 +3,10 @@
 // canvas. Nothing here draws; the renderer reads these components.
 //
 // Layout. A UiCanvas object is the root of a layout. Its rect always covers
-// the screen: in canvas units it is (screenWidth / scale, 1080), where
-// scale = screenHeight / 1080. Below it every UI element carries a UiRect,
+// the screen: in canvas units it is screenSize / scale, where scale =
+// min(screenWidth / 1920, screenHeight / 1080), so the 1920x1080 reference
+// rect always fits and the canvas grows along the longer axis (2560x1080 on
+// 21:9, 1920x1440 on 4:3). Below it every UI element carries a UiRect,
 // placed in its UI parent's rect:
 //   - the anchor point is `anchor` (0..1) of the parent rect;
 //   - the element's pivot sits `anchoredPosition` canvas units from it;
@@ -20,6 +22,7 @@
 // Coordinates: canvas units and pixels both have their origin at the
 // bottom-left corner of the screen, x to the right, y up. Hit-testing uses
 // the same pixel space.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -29,6 +32,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/scene.hpp"
+#include "engine/services/ads.hpp"
 
 namespace lw {
 
@@ -53,7 +57,7 @@ class UiCanvas : public Behaviour {
   void setScreenSize(float width, float height);
   glm::vec2 screenSize() const { return screen_; }
   // Pixels per canvas unit.
-  float scaleFactor() const { return screen_.y / kReferenceSize.y; }
+  float scaleFactor() const { return std::min(screen_.x / kReferenceSize.x, screen_.y / kReferenceSize.y); }
   // The canvas rect's size in canvas units.
   glm::vec2 size() const { return screen_ / scaleFactor(); }
 
@@ -68,6 +72,14 @@ class UiCanvas : public Behaviour {
 
 // Sets the screen size of every canvas in the scene.
 void setUiScreenSize(Scene& scene, float width, float height);
+
+// Where a banner sits on a screen of `screen` pixels, in pixels with the
+// origin bottom-left. Banners keep their 728x90 (300x250 bottom-left) shape
+// at the canvas scale, 8 units from the edges; top banners shrink when needed
+// so that `topShown` of them fit side by side.
+UiBounds bannerBounds(BannerSlot slot, glm::vec2 screen, int topShown);
+// The rects of the banners `ads` shows now.
+std::vector<UiBounds> shownBannerBounds(const AdService& ads, glm::vec2 screen);
 
 class UiRect : public Behaviour {
   LW_BEHAVIOUR(UiRect)

@@ -592,6 +592,8 @@ TEST(UiDrawWrap, BreaksAtSpacesNewlinesAndInsideLongWords) {
       {"long word after text", "go abcdefgh", 50, {"go", "abcde", "fgh"}},
       {"no width: newlines only", "a very long line\nnext", 0, {"a very long line", "next"}},
       {"empty", "", 100, {""}},
+      {"a number keeps its unit", "Fine: -50 pkt", 100, {"Fine:", "-50 pkt"}},
+      {"a number at the end breaks before it", "Total 2000", 60, {"Total", "2000"}},
   };
   for (const Case& c : cases) EXPECT_EQ(lw::uidraw::wrapText(c.text, c.width, monoWidth), c.want) << c.what;
 }
@@ -600,6 +602,32 @@ TEST(UiDrawWrap, NeverSplitsInsideAUtf8Character) {
   // "é" is two bytes (20 px); a 30 px line holds one of them.
   const auto lines = lw::uidraw::wrapText("\xC3\xA9\xC3\xA9\xC3\xA9", 30, monoWidth);
   EXPECT_EQ(lines, (std::vector<std::string>{"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}));
+}
+
+// Every byte is half the size wide.
+float scaledWidth(std::string_view s, float px) { return px * 0.5f * static_cast<float>(s.size()); }
+
+TEST(UiDrawFit, ShrinksTextThatDoesNotFitDownToTheMinimum) {
+  struct Case {
+    const char* what;
+    std::string text;
+    glm::vec2 box;
+    float px;
+    float wantPx;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"fits as it is", "Stop here", {200, 40}, 40, 40, {"Stop here"}},
+      {"wraps when two lines fit", "Stop here", {100, 80}, 40, 40, {"Stop", "here"}},
+      // 20 bytes at 20 px is 200 wide; the box holds one 10 px line of them.
+      {"shrinks to one line", "Traffic rule: -50 pk", {100, 12}, 20, 10, {"Traffic rule: -50 pk"}},
+      {"stops at the minimum", "Traffic rule: -50 pkt", {50, 8}, 20, 10, {"Traffic", "rule:", "-50 pkt"}},
+  };
+  for (const Case& c : cases) {
+    const lw::uidraw::TextFit fit = lw::uidraw::fitText(c.text, c.box, c.px, 10.f, scaledWidth);
+    EXPECT_NEAR(fit.px, c.wantPx, 0.01f) << c.what;
+    EXPECT_EQ(fit.lines, c.want) << c.what;
+  }
 }
 
 // ---- Ads ----

@@ -118,7 +118,7 @@ TEST(UiLayout, RectsFollowAnchorPivotAndScalesUpTheChain) {
   }
 }
 
-TEST(UiCanvas, ScalesWithTheWindowHeight) {
+TEST(UiCanvas, ScalesSoTheReferenceRectFits) {
   struct Case {
     float w, h;
     float scale;
@@ -131,7 +131,9 @@ TEST(UiCanvas, ScalesWithTheWindowHeight) {
       {1920, 1080, 1.f, {1920, 1080}, {1720, 0}, {1920, 100}, {0, 980}, {200, 1080}},
       {1280, 720, 2.f / 3.f, {1920, 1080}, {1146 + 2 * third, 0}, {1280, 66 + 2 * third}, {0, 653 + third},
        {133 + third, 720}},
-      {1440, 1080, 1.f, {1440, 1080}, {1240, 0}, {1440, 100}, {0, 980}, {200, 1080}},
+      // 4:3 and 21:9: the longer axis gets the extra room.
+      {1440, 1080, 0.75f, {1920, 1440}, {1290, 0}, {1440, 75}, {0, 1005}, {150, 1080}},
+      {2560, 1080, 1.f, {2560, 1080}, {2360, 0}, {2560, 100}, {0, 980}, {200, 1080}},
       {2880, 1620, 1.5f, {1920, 1080}, {2580, 0}, {2880, 150}, {0, 1470}, {300, 1620}},
   };
   for (const Case& k : cases) {

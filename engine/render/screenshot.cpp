@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -171,8 +173,14 @@ bool takeScreenshot(const std::string& file) {
   if (!rt) return false;
   auto& r = fallback();
   if (!r) {
+    // LANEWISE_SCREEN=WxH picks the size of the pictures.
+    int w = 1280, h = 720;
+    if (const char* size = std::getenv("LANEWISE_SCREEN")) {
+      int sw = 0, sh = 0;
+      if (std::sscanf(size, "%dx%d", &sw, &sh) == 2 && sw > 0 && sh > 0 && sw <= 8192 && sh <= 8192) w = sw, h = sh;
+    }
     r = std::make_unique<OffscreenRenderer>();
-    if (!r->open(*rt)) {
+    if (!r->open(*rt, w, h)) {
       rt->log().write("screenshot: " + r->error());
       r.reset();
       return false;

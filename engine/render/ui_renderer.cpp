@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -66,7 +67,11 @@ void wrapParagraph(std::string_view para, float maxWidth, const std::function<fl
       ++i;
       continue;
     }
-    const std::size_t end = std::min(para.find(' ', i), para.size());
+    // A number keeps the word after it ("-50 pkt", "30 km/h").
+    std::size_t end = std::min(para.find(' ', i), para.size());
+    while (end < para.size() && end > i && std::isdigit(static_cast<unsigned char>(para[end - 1])) &&
+           end + 1 < para.size() && para[end + 1] != ' ')
+      end = std::min(para.find(' ', end + 1), para.size());
     const std::string_view word = para.substr(i, end - i);
     i = end;
     std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
@@ -111,6 +116,19 @@ std::vector<std::string> wrapText(std::string_view text, float maxWidth,
   return lines;
 }
 
+TextFit fitText(std::string_view text, glm::vec2 box, float px, float minPx,
+                const std::function<float(std::string_view, float)>& width) {
+  TextFit fit{px, {}};
+  for (;;) {
+    const auto at = [&](std::string_view s) { return width(s, fit.px); };
+    fit.lines = wrapText(text, box.x > 0.f ? box.x + 0.5f : 0.f, at);
+    bool fits = box.y <= 0.f || fit.px * static_cast<float>(fit.lines.size()) <= box.y + 0.5f;
+    for (const std::string& l : fit.lines) fits = fits && (box.x <= 0.f || at(l) <= box.x + 0.5f);
+    if (fits || fit.px <= minPx) return fit;
+    fit.px = std::max(minPx, fit.px * 0.92f);
+  }
+}
+
 bool InterstitialTimer::update(int pending, double now) {
   if (pending <= 0) {
     since_.reset();
@@ -125,21 +143,8 @@ bool InterstitialTimer::update(int pending, double now) {
 }
 
 PixelRect bannerRect(BannerSlot slot, int width, int height, int topShown) {
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float s = h / UiCanvas::kReferenceSize.y;
-  const float gap = 8.f * s;
-  if (slot == BannerSlot::BottomLeft) {
-    const float bw = std::min(300.f * s, w - 2.f * gap);
-    const float bh = bw * 250.f / 300.f;
-    return PixelRect{{gap, h - gap - bh}, {gap + bw, h - gap}};
-  }
-  float bw = std::min(728.f * s, w - 2.f * gap);
-  if (topShown > 1) bw = std::min(bw, (w - 4.f * gap) / 3.f);
-  const float bh = bw * 90.f / 728.f;
-  float x = gap;
-  if (slot == BannerSlot::Top) x = (w - bw) * 0.5f;
-  if (slot == BannerSlot::TopRight) x = w - gap - bw;
-  return PixelRect{{x, gap}, {x + bw, gap + bh}};
+  const auto h = static_cast<float>(height);
+  return toTopLeft(bannerBounds(slot, {static_cast<float>(width), h}, topShown), h);
 }
 
 }  // namespace uidraw
@@ -218,10 +223,12 @@ void textAt(ImDrawList* dl, const Fonts& fonts, bool bold, float px, ImVec2 pos,
 void textBlock(ImDrawList* dl, const Fonts& fonts, bool bold, float px, const PixelRect& r, ImU32 col,
                std::string_view text, UiAlignX alignX, UiAlignY alignY) {
   if (px < 1.f || text.empty()) return;
-  ImFont* f = fonts.pick(px, bold);
   const float boxW = r.max.x - r.min.x;
-  const auto measure = [&](std::string_view s) { return Fonts::width(f, px, s); };
-  const std::vector<std::string> lines = uidraw::wrapText(text, boxW > 0.f ? boxW + 0.5f : 0.f, measure);
+  const auto measure = [&](std::string_view s, float size) { return Fonts::width(fonts.pick(size, bold), size, s); };
+  const uidraw::TextFit fit =
+      uidraw::fitText(text, {boxW, r.max.y - r.min.y}, px, px * uidraw::kMinTextShrink, measure);
+  px = fit.px;
+  const std::vector<std::string>& lines = fit.lines;
   const float total = px * static_cast<float>(lines.size());
   float y = r.min.y;
   if (alignY == UiAlignY::Middle) y = (r.min.y + r.max.y - total) * 0.5f;
@@ -1183,6 +1190,12 @@ bool UiRenderer::adClick(AdService& ads, glm::vec2) {
 
 namespace {
 
+int subtreeSize(const GameObject& o) {
+  int n = 1;
+  for (const GameObject* c : o.children()) n += subtreeSize(*c);
+  return n;
+}
+
 void objectLines(const GameObject& o, int depth, bool parentActive, int& budget) {
   if (budget <= 0) return;
   --budget;
@@ -1227,11 +1240,17 @@ void UiRenderer::drawDebugOverlay(Scene& scene, const std::string& stats) {
                               std::to_string(scene.objectCount()) + " objects)";
     ImGui::TextUnformatted(title.c_str());
     ImGui::Separator();
-    // As many lines as fit.
-    const int fit = static_cast<int>((h - 120.f) / ImGui::GetTextLineHeightWithSpacing());
-    int budget = std::max(fit, 8);
+    // As many lines as fit below what is drawn so far, keeping one for the
+    // count of those left out.
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const float room = h - 20.f - ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y;
+    const int fit = std::max(1, static_cast<int>(room / line));
+    int total = 0;
+    for (const GameObject* root : scene.roots()) total += subtreeSize(*root);
+    int budget = total <= fit ? fit : fit - 1;
     for (const GameObject* root : scene.roots()) objectLines(*root, 0, true, budget);
-    if (budget <= 0) ImGui::TextDisabled("...");
+    const int shown = (total <= fit ? fit : fit - 1) - budget;
+    if (shown < total) ImGui::TextDisabled("+%d more", total - shown);
   }
   ImGui::End();
   impl_->end();

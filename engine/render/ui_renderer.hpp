@@ -80,10 +80,22 @@ inline constexpr int kFontSlots = static_cast<int>(sizeof(kFontSizes) / sizeof(k
 int fontSlot(float pixels);
 
 // Splits text into lines no wider than maxWidth by `width`. Lines break at
-// spaces (which are dropped there) and at '\n'; a word wider than a line is
+// spaces (which are dropped there) and at '\n', but not after a word that
+// ends in a digit, so a number keeps its unit; a word wider than a line is
 // split between characters. maxWidth <= 0 breaks only at '\n'.
 std::vector<std::string> wrapText(std::string_view text, float maxWidth,
                                   const std::function<float(std::string_view)>& width);
+
+// Text in a box: the size it is drawn at and its lines. Wrapped at `px`;
+// while that is wider or taller than the box, the size shrinks, down to
+// `minPx`. A box side <= 0 does not limit.
+struct TextFit {
+  float px;
+  std::vector<std::string> lines;
+};
+inline constexpr float kMinTextShrink = 0.5f;  // of the text's own size
+TextFit fitText(std::string_view text, glm::vec2 box, float px, float minPx,
+                const std::function<float(std::string_view, float)>& width);
 
 // When to close an interstitial on its own. update() is called every frame
 // with the number pending; it returns true once the one showing has been
