@@ -160,11 +160,10 @@ constexpr lw::BannerSlot kTop = lw::BannerSlot::Top, kTopLeft = lw::BannerSlot::
 const Slots kGameplay = {kTopLeft, kTopRight, kBottomLeft};
 const Slots kResumed = {kTop};
 
-// Room the driving HUDs keep for a round minimap (22% of the height, right
-// side above the pedals) and, on the course, one more button in the top row.
+// Room the course HUD keeps for one more button in its top row.
 std::vector<lw::UiBounds> drivingSlots(const lw::UiCanvas& c, bool course) {
   const glm::vec2 w = c.size();
-  std::vector<lw::UiBounds> units = {{{w.x - 24.f - 238.f, 320.f}, {w.x - 24.f, 558.f}}};
+  std::vector<lw::UiBounds> units;
   if (course) units.push_back({{504.f, w.y - 214.f}, {608.f, w.y - 110.f}});
   for (lw::UiBounds& b : units) b = {c.toPixels(b.min), c.toPixels(b.max)};
   return units;
