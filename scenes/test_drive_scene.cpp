@@ -60,7 +60,7 @@ void buildHud(lw::Scene& s) {
   hud.leftLamp = &ui.require<lw::UiImage>("leftIndicatorButton");
   hud.rightLamp = &ui.require<lw::UiImage>("rightIndicatorButton");
   hud.controls = kit::driveControls(ui);
-  ui.connect({{"", &hud}});
+  ui.connect({{"", &hud}, {"hud", &hud}});
 }
 
 void build(lw::Scene& s) {

@@ -3,6 +3,7 @@
 // grid (town.cpp), what fills the blocks (town_blocks.cpp) and the parked
 // cars and country round it (town_outskirts.cpp). Meshes go into one list
 // each, static buildings and fountains into solids.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,14 @@ struct Solid {
   glm::vec3 size;  // world-aligned
 };
 
+// Props a car should not pass through, merged into one static triangle mesh.
+struct SolidMesh {
+  std::vector<glm::vec3> vertices;
+  std::vector<std::uint32_t> indices;
+  // A box of `size` centred on `centre`, turned `yaw` about +Y.
+  void box(glm::vec3 centre, glm::vec3 size, float yaw = 0.f);
+};
+
 struct TownMeshes {
   MeshData ground, asphalt, markings, pavement, yards, buildings, trees, lamps, glow, beacons, furniture, cars;
 };
@@ -34,6 +43,17 @@ class Town {
   void build();
   TownMeshes& meshes() { return m_; }
   const std::vector<Solid>& solids() const { return solids_; }
+  const SolidMesh& propSolids() const { return props_; }
+  // The walls round the town, beyond its fence.
+  const std::vector<Solid>& edgeWalls() const { return edgeWalls_; }
+  // The fence's distance from the town's centre along X and Z.
+  float fenceLine() const { return spec_.extent + kFenceGap; }
+  static constexpr float kFenceGap = 4.f;
+  // Half the ground collider: under the walls and well beyond.
+  float groundHalf() const { return fenceLine() + kWallDepth + 30.f; }
+  static constexpr float kWallDepth = 20.f;
+  static constexpr float kWallHeight = 10.f;
+  static constexpr float kBankDepth = 34.f;
   TownLayout layout() const;
 
  private:
@@ -70,6 +90,10 @@ class Town {
   void walkSlabs(float x0, float x1, float z0, float z1, bool corner0, bool corner1);
   void streetFurniture(const Walk& w);
   void crossings();
+  // Street props with their solids.
+  void tree(glm::vec3 base, float scale, Rng& rng);
+  void bench(glm::vec3 base, float yaw, bool bin);
+  void lamp(glm::vec3 base, glm::vec3 towardsRoad);
 
   // The blocks.
   BlockFrame frame(const BlockSpec& b) const;
@@ -89,10 +113,14 @@ class Town {
   // Beyond the blocks.
   void parking();
   void outskirts();
+  void fence();
+  void bank();
 
   const TownSpec& spec_;
   TownMeshes m_;
   std::vector<Solid> solids_;
+  std::vector<Solid> edgeWalls_;
+  SolidMesh props_;
   std::vector<Walk> walks_;
 };
 
