@@ -417,7 +417,7 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
   const TownLayout layout = town.layout();
   lw::setRoadTest(scene, [layout](glm::vec3 p) { return kit::RoadGrid(layout).onAsphalt({p.x, p.z}); });
   auto& area = scene.system<kit::RecoveryArea>();
-  area.edge = layout.fence + 1.f;
+  area.edge = layout.fence + 5.f;  // a car pressed into the wall is not lost
   area.laneSpots = [layout](glm::vec3 from, glm::vec3 heading) { return kit::laneSpotsNear(layout, from, heading); };
   return layout;
 }
