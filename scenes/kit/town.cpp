@@ -25,18 +25,6 @@ constexpr float kHorizon = 700.f;
 
 }  // namespace
 
-void SolidMesh::box(glm::vec3 centre, glm::vec3 size, float yaw) {
-  const glm::mat4 f = placed(centre, yaw, size);
-  const auto first = static_cast<std::uint32_t>(vertices.size());
-  for (int i = 0; i < 8; ++i)
-    vertices.push_back(glm::vec3(f * glm::vec4((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f, 1.f)));
-  // Two triangles on each face, wound outwards.
-  static constexpr std::uint32_t kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                                                 {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-  for (const auto& q : kFaces)
-    indices.insert(indices.end(), {first + q[0], first + q[1], first + q[2], first + q[0], first + q[2], first + q[3]});
-}
-
 // A trunk, and a block at crown height for rays from the camera.
 void Town::tree(glm::vec3 base, float scale, Rng& rng) {
   treeAt(m_.trees, base, scale, rng);
@@ -403,8 +391,7 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
     c.center = {0.f, s.size.y * 0.5f, 0.f};
   }
   // What a car cannot drive through besides the buildings.
-  const kit::SolidMesh& props = town.propSolids();
-  scene.create("StreetSolids", &parent).add<lw::MeshCollider>(props.vertices, props.indices);
+  kit::solidObject(scene, "StreetSolids", parent, town.propSolids(), false);
   auto& edge = scene.create("TownEdge", &parent);
   for (const kit::Solid& s : town.edgeWalls()) {
     auto& o = scene.create(s.name + "[" + std::to_string(n++) + "]", &edge);

@@ -106,7 +106,10 @@ void Town::outskirts() {
           }
         for (float side : {-1.f, 1.f})
           box(m_.furniture, onRoad(ns, l.at, s, side * (hw - 0.1f), 0.6f), {0.14f, 1.2f, 0.14f}, kFrame);
-        props_.box(onRoad(ns, l.at, s, 0.f, 0.65f), ns ? glm::vec3(hw * 2.f, 1.3f, 0.2f) : glm::vec3(0.2f, 1.3f, hw * 2.f));
+        // Solid from the board out to the fence, so nothing wedges between.
+        const float from = e - 1.1f, depth = fenceLine() - from;
+        props_.box(onRoad(ns, l.at, end * (from + depth * 0.5f), 0.f, kWallHeight * 0.5f),
+                   ns ? glm::vec3(hw * 2.f, kWallHeight, depth) : glm::vec3(depth, kWallHeight, hw * 2.f));
       }
   }
   fence();

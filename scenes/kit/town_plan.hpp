@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scenes/kit/mesh_kit.hpp"
+#include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/rng.hpp"
 #include "scenes/kit/town.hpp"
 #include "scenes/kit/town_spec.hpp"
@@ -19,14 +20,6 @@ struct Solid {
   std::string name;
   glm::vec3 base;  // centre of the footprint on the ground
   glm::vec3 size;  // world-aligned
-};
-
-// Props a car should not pass through, merged into one static triangle mesh.
-struct SolidMesh {
-  std::vector<glm::vec3> vertices;
-  std::vector<std::uint32_t> indices;
-  // A box of `size` centred on `centre`, turned `yaw` about +Y.
-  void box(glm::vec3 centre, glm::vec3 size, float yaw = 0.f);
 };
 
 struct TownMeshes {
@@ -43,7 +36,7 @@ class Town {
   void build();
   TownMeshes& meshes() { return m_; }
   const std::vector<Solid>& solids() const { return solids_; }
-  const SolidMesh& propSolids() const { return props_; }
+  const SolidBoxes& propSolids() const { return props_; }
   // The walls round the town, beyond its fence.
   const std::vector<Solid>& edgeWalls() const { return edgeWalls_; }
   // The fence's distance from the town's centre along X and Z.
@@ -120,7 +113,7 @@ class Town {
   TownMeshes m_;
   std::vector<Solid> solids_;
   std::vector<Solid> edgeWalls_;
-  SolidMesh props_;
+  SolidBoxes props_;
   std::vector<Walk> walks_;
 };
 
