@@ -139,6 +139,27 @@ TEST(SolidWorld, ACarDrivenIntoAPropStopsAtIt) {
   }
 }
 
+// No solid stands in a lane (a car's width either side of the lane centre),
+// short of the barriers at the ends of the roads.
+TEST(SolidWorld, NoPropSolidStandsInALane) {
+  TownDrive d;
+  const float band = d.town.laneOffset + 1.f, roadEnd = 150.f - 1.2f;
+  int inLane = 0;
+  for (const Box& b : d.propBoxes())
+    for (const TownRoad& r : d.town.roads) {
+      const bool ns = r.centreline.front().x == r.centreline.back().x;
+      const float line = ns ? r.centreline.front().x : r.centreline.front().z;
+      const float lo = ns ? b.lo.x : b.lo.z, hi = ns ? b.hi.x : b.hi.z;
+      const float alongLo = ns ? b.lo.z : b.lo.x, alongHi = ns ? b.hi.z : b.hi.x;
+      if (alongHi < -roadEnd || alongLo > roadEnd) continue;
+      if (hi > line - band && lo < line + band) {
+        ++inLane;
+        ADD_FAILURE() << r.name << ": solid " << b.lo.x << "," << b.lo.z << " - " << b.hi.x << "," << b.hi.z;
+      }
+    }
+  EXPECT_EQ(inLane, 0);
+}
+
 // Parked cars are solid on their kerb side and leave the lane beside them open.
 TEST(SolidWorld, ParkedCarsStopACarButNotOneDrivingTheLane) {
   TownDrive d;
