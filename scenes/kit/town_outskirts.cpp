@@ -163,13 +163,10 @@ void Town::fence() {
     const bool alongX = side < 2;
     const float across = side % 2 == 0 ? f : -f;
     auto at = [&](float t, float y) { return alongX ? glm::vec3(t, y, across) : glm::vec3(across, y, t); };
-    for (int i = 0; i < posts; ++i) {
-      const float t = -f + step * static_cast<float>(i);
-      box(m_.furniture, at(t, 0.75f), {0.2f, 1.5f, 0.2f}, shade(kWood, 0.8f));
-      for (float y : {0.55f, 1.2f})
-        box(m_.furniture, at(t + step * 0.5f, y), alongX ? glm::vec3(step, 0.14f, 0.08f) : glm::vec3(0.08f, 0.14f, step),
-            kWood);
-    }
+    for (int i = 0; i < posts; ++i)
+      box(m_.furniture, at(-f + step * static_cast<float>(i), 0.75f), {0.2f, 1.5f, 0.2f}, shade(kWood, 0.8f));
+    for (float y : {0.55f, 1.2f})
+      box(m_.furniture, at(0.f, y), alongX ? glm::vec3(2.f * f, 0.14f, 0.08f) : glm::vec3(0.08f, 0.14f, 2.f * f), kWood);
   }
   const float d = kWallDepth, len = 2.f * (f + d);
   edgeWalls_.push_back({"EdgeWall", {0.f, 0.f, f + d * 0.5f}, {len, kWallHeight, d}});
