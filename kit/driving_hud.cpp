@@ -11,6 +11,7 @@
 #include "engine/vehicle/drive_input.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "kit/car_recovery.hpp"
 
 namespace {
 
@@ -111,6 +112,10 @@ void DrivingHud::declareActions(lw::ActionTable& t) {
   const auto nextControl = [] { lw::MobileControls::set((static_cast<int>(lw::MobileControls::setting()) + 1) % 4); };
   t.add("nextControl", nextControl);
   t.add("NextControl", nextControl);
+  t.add("resetCar", [this] {
+    if (lw::VehicleController* v = vehicle())
+      if (auto* r = v->gameObject().get<kit::CarRecovery>()) r->resetNow();
+  });
   t.addText("show", [this](const std::string& name) { scene().require(name).setActive(true); });
   t.addText("hide", [this](const std::string& name) { scene().require(name).setActive(false); });
 }

@@ -4,7 +4,8 @@
 // blinks the indicator lamps, keeps the needles, readouts and engine looks
 // current, and gives the HUD's buttons their operations:
 //   engineToggle, engineOn, indicatorLeft, indicatorRight, hazard,
-//   nextControl (also NextControl), show NAME, hide NAME.
+//   nextControl (also NextControl), resetCar (the shown vehicle's
+//   kit::CarRecovery), show NAME, hide NAME.
 // Every element is optional: a HUD without an RPM needle leaves it null.
 // A course subclasses it for the vehicle it shows and what it adds.
 #include <glm/vec4.hpp>

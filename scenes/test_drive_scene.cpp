@@ -71,7 +71,7 @@ void buildHud(lw::Scene& s) {
   const float width = lw::mesh::RoadStyle{}.width;
   kit::Minimap& minimap = kit::addMinimap(
       ui, "minimap", {{{{0.f, kMainRoadFrom}, {0.f, kMainRoadTo}}, width}, {{{-kCrossRoadHalf, kCrossRoadZ}, {kCrossRoadHalf, kCrossRoadZ}}, width}});
-  ui.connect({{"", &hud}, {"map", &minimap}});
+  ui.connect({{"", &hud}, {"hud", &hud}, {"map", &minimap}});
 }
 
 void build(lw::Scene& s) {

@@ -261,7 +261,9 @@ TEST_F(TownBuilt, ParkedCarsKeepToTheKerbOutsideTheLanes) {
 }
 
 TEST_F(TownBuilt, GroundColliderCoversTheTownAndMore) {
-  const auto meshes = town_->components<lw::MeshCollider>();
+  std::vector<lw::MeshCollider*> meshes;
+  for (lw::MeshCollider* c : town_->components<lw::MeshCollider>())
+    if (c->gameObject().name() == "Ground") meshes.push_back(c);
   ASSERT_EQ(meshes.size(), 1u);
   Aabb b;
   for (const glm::vec3& v : meshes[0]->mesh()->vertices) b.add(glm::vec3(meshes[0]->gameObject().worldMatrix() * glm::vec4(v, 1.f)));
@@ -406,7 +408,9 @@ TEST(TownFile, ItemsStandWhereTheFileSays) {
   ASSERT_EQ(town.error, "");
   EXPECT_EQ(town.layout.junctions.size(), 4u);
   EXPECT_EQ(town.layout.roads.size(), 4u);
-  const auto boxes = town.components<lw::BoxCollider>();
+  std::vector<lw::BoxCollider*> boxes;
+  for (lw::BoxCollider* c : town.components<lw::BoxCollider>())
+    if (c->gameObject().tag() == "building") boxes.push_back(c);
   ASSERT_EQ(boxes.size(), 1u);
   const Aabb b = worldBox(*boxes[0]);
   // Facing east, its 10 m frontage runs along Z and its 8 m depth along X.

@@ -132,6 +132,23 @@ void putDown(VehicleController& v, glm::vec3 ground) {
   }
 }
 
+// Two decimals, never "-0.00".
+std::string fixed2(float v) {
+  const double r = std::round(static_cast<double>(v) * 100.0) / 100.0;
+  return fmt::format("{:.2f}", r == 0.0 ? 0.0 : r);
+}
+
+// Degrees about the up axis from +Z towards +X, 0 up to 360.
+float headingDegrees(const glm::quat& q) {
+  const glm::vec3 f = yawOnly(q) * glm::vec3(0, 0, 1);
+  float d = glm::degrees(std::atan2(f.x, f.z));
+  if (d < 0.f) d += 360.f;
+  return std::round(d * 100.f) / 100.f >= 360.f ? 0.f : d;
+}
+
+// Up axis within 60 degrees of the vertical.
+bool upright(const glm::quat& q) { return (q * glm::vec3(0, 1, 0)).y >= 0.5f; }
+
 float numberArg(const ScriptLine& l, std::size_t i) {
   double d = 0;
   parseScriptNumber(l.arg(i).text, d);
@@ -312,6 +329,37 @@ void registerVehicleCommands(ScriptRunner& runner) {
                                throw ScriptFailure("no place on a road away from every trigger volume");
                              }});
 
+  runner.addCommand("reset", {0, 0, {}, [vehicle](const ScriptLine&) {
+                                VehicleController& v = vehicle();
+                                for (const auto& c : v.gameObject().components())
+                                  if (c->actions().has("resetNow")) {
+                                    try {
+                                      c->call("resetNow");
+                                    } catch (const std::exception& e) {
+                                      throw ScriptFailure(e.what());
+                                    }
+                                    return Outcome::Continue;
+                                  }
+                                throw ScriptFailure("the player vehicle cannot be reset");
+                              }});
+
+  runner.addQuery("pose", {0, 1, [&rt, vehicle](const std::vector<ScriptWord>& w) {
+                             const GameObject* o = nullptr;
+                             if (w.empty()) {
+                               o = &vehicle().gameObject();
+                             } else {
+                               if (w[0].quoted || w[0].text.rfind('@', 0) != 0)
+                                 throw ScriptFailure("expected @NAME after get pose, found " + w[0].text);
+                               if (!rt.scene()) throw ScriptFailure("no scene is running");
+                               o = rt.scene()->find(w[0].text.substr(1));
+                               if (!o) throw ScriptFailure("no object named " + w[0].text.substr(1));
+                             }
+                             const glm::vec3 p = o->position();
+                             const std::string value = upright(o->rotation()) ? "true" : "false";
+                             return Reply{{fmt::format("= pose {} {} {} {} {}", fixed2(p.x), fixed2(p.y), fixed2(p.z),
+                                                       fixed2(headingDegrees(o->rotation())), value)},
+                                          value};
+                           }});
   runner.addQuery("speed", {0, 0, [vehicle](const std::vector<ScriptWord>&) {
                               const std::string value = fmt::format("{:.1f}", vehicle().speedKmh());
                               return Reply{{"= speed " + value}, value};

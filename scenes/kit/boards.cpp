@@ -6,6 +6,7 @@
 #include "engine/render/mesh_pen.hpp"
 #include "engine/render/pictures.hpp"
 #include "scenes/kit/mesh_kit.hpp"
+#include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/route.hpp"
 
 namespace kit {
@@ -43,10 +44,13 @@ lw::MeshData levelBoard(int number, const std::string& picture, glm::vec3 along,
   return m;
 }
 
-lw::MeshData gantry(glm::vec3 across, float halfRoad, float height) {
+lw::MeshData gantry(glm::vec3 across, float halfRoad, float height, SolidBoxes* solids) {
   lw::MeshData m;
-  for (float side : {-1.f, 1.f})
-    cylinder(m, across * (side * (halfRoad + 1.2f)) + glm::vec3(0, 0.15f, 0), 0.28f, height + 1.1f, kPostGrey);
+  for (float side : {-1.f, 1.f}) {
+    const glm::vec3 foot = across * (side * (halfRoad + 1.2f)) + glm::vec3(0, 0.15f, 0);
+    cylinder(m, foot, 0.28f, height + 1.1f, kPostGrey);
+    if (solids) solids->box(foot + glm::vec3(0, (height + 1.1f) * 0.5f, 0), {0.32f, height + 1.1f, 0.32f});
+  }
   box(m, glm::vec3(0.f), {0.22f, 0.3f, 2.f * (halfRoad + 1.2f)}, kPostGrey, facing(glm::vec3(0.f, height + 1.05f, 0.f), across));
   return m;
 }

@@ -9,13 +9,15 @@
 
 namespace kit {
 
+struct SolidBoxes;
+
 // The board for level `number` (counted from 1) showing `picture`, or "ALL"
 // on a gold disc when it is empty; its faces look both ways along `along`,
 // `height` up.
 lw::MeshData levelBoard(int number, const std::string& picture, glm::vec3 along, float height);
 // Posts either side of a road `halfRoad` wide and a beam across it along
-// `across`, under `height`.
-lw::MeshData gantry(glm::vec3 across, float halfRoad, float height);
+// `across`, under `height`; the posts go into `solids` when given.
+lw::MeshData gantry(glm::vec3 across, float halfRoad, float height, SolidBoxes* solids = nullptr);
 // A padlock on its own frame, facing +z.
 lw::MeshData padlockMesh();
 // A green disc with a white tick, facing +z; green behind.

@@ -9,6 +9,7 @@
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_factory.hpp"
 #include "engine/waypoint_follower.hpp"
+#include "kit/car_recovery.hpp"
 
 namespace kit {
 
@@ -21,7 +22,9 @@ std::vector<lw::VehicleController*> spawnCarSet(lw::Scene& s, const std::vector<
   cars.reserve(specs.size());
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const std::string name = fmt::format(fmt::runtime(nameFormat), i);
-    auto& v = lw::spawnVehicle(s, specs[i], name, &parent, readsPlayerInput(i));
+    const bool player = readsPlayerInput(i);
+    auto& v = lw::spawnVehicle(s, specs[i], name, &parent, player);
+    if (player) v.gameObject().add<kit::CarRecovery>();
     const CarPose p = pose(i);
     v.gameObject().setPosition(p.position);
     v.gameObject().setRotation(p.rotation);

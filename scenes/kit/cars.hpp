@@ -27,7 +27,7 @@ struct CarPose {
 
 // One car per spec under `parent`, named by `nameFormat` with the index
 // ("cars[{}]"), placed at `pose(i)`; `readsPlayerInput(i)` makes it a player
-// car. `each` dresses a car as soon as it is placed, before the next one is
+// car, which gets a kit::CarRecovery. `each` dresses a car as soon as it is placed, before the next one is
 // made. Returns the cars in spec order.
 std::vector<lw::VehicleController*> spawnCarSet(lw::Scene& s, const std::vector<lw::VehicleSpec>& specs,
                                                 lw::GameObject& parent, std::string_view nameFormat,

@@ -1,7 +1,9 @@
 #pragma once
 // Objects that carry a built mesh.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/render/renderable.hpp"
 #include "engine/scene.hpp"
@@ -22,5 +24,23 @@ lw::GameObject& worldMesh(lw::Scene& s, const std::string& name, lw::GameObject&
 // GPU only once drawn.
 lw::MeshRenderer& staticMesh(lw::Scene& s, lw::GameObject& parent, const std::string& name, lw::MeshData mesh,
                              bool shadows);
+
+// Boxes a car cannot drive through, gathered while props are built and
+// merged into one static triangle mesh.
+struct SolidBoxes {
+  std::vector<glm::vec3> vertices;
+  std::vector<std::uint32_t> indices;
+  // A box of `size` centred on `centre`, turned `yaw` about +Y.
+  void box(glm::vec3 centre, glm::vec3 size, float yaw = 0.f);
+  // A box of `size` centred on `centre` in `frame`.
+  void box(const glm::mat4& frame, glm::vec3 centre, glm::vec3 size);
+  bool empty() const { return indices.empty(); }
+};
+
+// A new child of `parent` colliding as `solids`, given in world coordinates
+// (`worldSpace`, the parent only ever moved) or in the parent's. Nothing is
+// made for no boxes.
+void solidObject(lw::Scene& s, const std::string& name, lw::GameObject& parent, const SolidBoxes& solids,
+                 bool worldSpace = true);
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "engine/math.hpp"
 #include "engine/render/meshes.hpp"
 #include "scenes/kit/mesh_kit.hpp"
+#include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/signs.hpp"
 
@@ -51,9 +52,10 @@ glm::vec3 lampColour(int k) {
   return k == 0 ? glm::vec3(1.f, 0.12f, 0.08f) : k == 1 ? glm::vec3(1.f, 0.72f, 0.05f) : glm::vec3(0.1f, 1.f, 0.35f);
 }
 
-SignalHeads trafficSignal(lw::MeshData& m, glm::vec3 foot, glm::vec3 d, float armOut) {
+SignalHeads trafficSignal(lw::MeshData& m, glm::vec3 foot, glm::vec3 d, float armOut, SolidBoxes* solids) {
   const glm::vec3 r = rightOf(d);
   cylinder(m, foot, 0.18f, 5.6f, kPostGrey);
+  if (solids) solids->box(foot + glm::vec3(0, 2.8f, 0), {0.4f, 5.6f, 0.4f});
   const glm::vec3 armMid = foot + glm::vec3(0, 5.4f, 0) - r * (armOut * 0.5f);
   box(m, glm::vec3(0.f), {armOut, 0.14f, 0.14f}, kPostGrey, facing(armMid, d));
   SignalHeads h;
@@ -76,8 +78,9 @@ lw::MeshData signalLamps(const SignalHeads& heads, int k) {
   return m;
 }
 
-lw::MeshData barrierPost(glm::vec3 post) {
+lw::MeshData barrierPost(glm::vec3 post, SolidBoxes* solids) {
   lw::MeshData m;
+  if (solids) solids->box(post + glm::vec3(0, 0.65f, 0), {0.45f, 1.3f, 0.45f});
   box(m, post + glm::vec3(0, 0.6f, 0), {0.35f, 1.2f, 0.35f}, {0.85f, 0.85f, 0.82f});
   box(m, post + glm::vec3(0, 1.25f, 0), {0.45f, 0.1f, 0.45f}, kRed);
   return m;
@@ -92,7 +95,8 @@ lw::MeshData barrierArm(float length) {
   return m;
 }
 
-void busShelter(lw::MeshData& m, const glm::mat4& f) {
+void busShelter(lw::MeshData& m, const glm::mat4& f, SolidBoxes* solids) {
+  if (solids) solids->box(f, {0.2f, 1.2f, 0.f}, {1.4f, 2.4f, 3.4f});
   box(m, {0.f, 2.3f, 0.f}, {1.4f, 0.12f, 3.4f}, {0.2f, 0.45f, 0.7f}, f);
   for (float zz : {-1.5f, 1.5f}) box(m, {0.55f, 1.15f, zz}, {0.1f, 2.3f, 0.1f}, kPostGrey, f);
   box(m, {0.6f, 1.3f, 0.f}, {0.04f, 1.6f, 2.9f}, {0.7f, 0.85f, 0.95f}, f);
@@ -109,17 +113,24 @@ void speedBump(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float acros
   }
 }
 
-void gate(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, const std::string& picture) {
+void gate(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, const std::string& picture,
+          SolidBoxes* solids) {
   const glm::vec3 r = rightOf(heading);
-  for (float side : {-1.f, 1.f}) cylinder(m, centre + r * (side * half), 0.3f, 4.6f, kGateGreen);
+  for (float side : {-1.f, 1.f}) {
+    cylinder(m, centre + r * (side * half), 0.3f, 4.6f, kGateGreen);
+    if (solids) solids->box(centre + r * (side * half) + glm::vec3(0, 2.3f, 0), {0.34f, 4.6f, 0.34f});
+  }
   box(m, glm::vec3(0.f), {half * 2.f, 0.7f, 0.25f}, kGateGreen, facing(centre + glm::vec3(0, 4.5f, 0), heading));
   pictureFace(m, facing(centre + glm::vec3(0, 4.5f, 0) - heading * 0.14f, -heading), picture, 1.1f);
   groundStrip(m, centre, heading, 0.6f, half * 2.f - 1.2f, {0.2f, 0.9f, 0.4f});
 }
 
-void finishArch(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half) {
+void finishArch(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, SolidBoxes* solids) {
   const glm::vec3 r = rightOf(heading);
-  for (float side : {-1.f, 1.f}) cylinder(m, centre + r * (side * half), 0.35f, 5.2f, kWhite);
+  for (float side : {-1.f, 1.f}) {
+    cylinder(m, centre + r * (side * half), 0.35f, 5.2f, kWhite);
+    if (solids) solids->box(centre + r * (side * half) + glm::vec3(0, 2.6f, 0), {0.4f, 5.2f, 0.4f});
+  }
   const glm::mat4 banner = facing(centre + glm::vec3(0, 5.f, 0), heading);
   const int cells = 16;
   for (int i = 0; i < cells; ++i)

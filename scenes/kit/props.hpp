@@ -1,13 +1,16 @@
 #pragma once
 // Props of the driving lessons, as meshes in world space unless said: the
 // school bus, traffic signals, the barrier, the bus shelter, speed bumps,
-// checkpoint gates and the finish arch.
+// checkpoint gates and the finish arch. Given `solids`, the parts a car
+// cannot drive through (posts, the shelter) go into it too.
 #include <glm/glm.hpp>
 #include <string>
 
 #include "engine/render/renderable.hpp"
 
 namespace kit {
+
+struct SolidBoxes;
 
 // A yellow school bus 10 m long on its own frame, facing +z.
 lw::MeshData schoolBusMesh();
@@ -18,24 +21,25 @@ lw::MeshData schoolBusMesh();
 struct SignalHeads {
   glm::mat4 overhead, onPost;
 };
-SignalHeads trafficSignal(lw::MeshData& m, glm::vec3 foot, glm::vec3 d, float armOut);
+SignalHeads trafficSignal(lw::MeshData& m, glm::vec3 foot, glm::vec3 d, float armOut, SolidBoxes* solids = nullptr);
 // Lamp `k` of both heads (0 red, 1 yellow, 2 green), lit.
 lw::MeshData signalLamps(const SignalHeads& heads, int k);
 glm::vec3 lampColour(int k);
 
 // The post of a barrier standing at `post`, and its red and white arm
 // `length` long along its own +x.
-lw::MeshData barrierPost(glm::vec3 post);
+lw::MeshData barrierPost(glm::vec3 post, SolidBoxes* solids = nullptr);
 lw::MeshData barrierArm(float length);
 
 // A bus shelter in `frame`, its open side facing the frame's -x.
-void busShelter(lw::MeshData& m, const glm::mat4& frame);
+void busShelter(lw::MeshData& m, const glm::mat4& frame, SolidBoxes* solids = nullptr);
 // Yellow and black stripes across the road, `across` wide, at `centre`.
 void speedBump(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float across);
 // Two posts `half` either side of `centre` with a beam over the road and
 // `picture` on it facing drivers coming along `heading`, and a line across.
-void gate(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, const std::string& picture);
+void gate(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, const std::string& picture,
+          SolidBoxes* solids = nullptr);
 // Two posts `half` either side of `centre` with a chequered banner on top.
-void finishArch(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half);
+void finishArch(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, SolidBoxes* solids = nullptr);
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include "engine/render/pictures.hpp"
 #include "engine/render/sign_art.hpp"
 #include "scenes/kit/mesh_kit.hpp"
+#include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/route.hpp"
 
 namespace kit {
@@ -38,8 +39,14 @@ void signBack(lw::MeshData& m, const glm::mat4& frame, const std::string& pictur
   lw::signs::plate(lw::Pen(canvas, glm::vec2(-size * 0.5f), size), outlineOf(picture), kBackGrey);
 }
 
-void signPost(lw::MeshData& m, glm::vec3 base, glm::vec3 facing, const std::string& picture, float size, float height) {
+void signPost(lw::MeshData& m, glm::vec3 base, glm::vec3 facing, const std::string& picture, float size, float height,
+              SolidBoxes* solids) {
   cylinder(m, base, 0.09f, height + size * 0.3f, kPostGrey);
+  if (solids) {
+    const float yaw = glm::radians(yawDegrees(facing));
+    solids->box(base + glm::vec3(0, (height + size * 0.3f) * 0.5f, 0), {0.2f, height + size * 0.3f, 0.2f}, yaw);
+    solids->box(base + glm::vec3(0, height, 0), {size, size, 0.2f}, yaw);
+  }
   const glm::mat4 frame = placed(base + glm::vec3(0, height, 0), glm::radians(yawDegrees(facing))) *
                           glm::translate(glm::mat4(1.f), glm::vec3(0, 0, 0.06f));
   signBack(m, frame, picture, size);

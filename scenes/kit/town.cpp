@@ -25,6 +25,25 @@ constexpr float kHorizon = 700.f;
 
 }  // namespace
 
+// A trunk, and a block at crown height for rays from the camera.
+void Town::tree(glm::vec3 base, float scale, Rng& rng) {
+  treeAt(m_.trees, base, scale, rng);
+  props_.box(base + glm::vec3(0, 1.5f * scale, 0), glm::vec3(0.4f, 3.f, 0.4f) * scale);
+  props_.box(base + glm::vec3(0, 3.3f * scale, 0), glm::vec3(2.2f, 2.f, 2.2f) * scale);
+}
+
+void Town::bench(glm::vec3 base, float yaw, bool bin) {
+  benchAt(m_.furniture, base, yaw, bin);
+  const glm::mat4 f = placed(base, yaw);
+  props_.box(glm::vec3(f * glm::vec4(0, 0.5f, -0.05f, 1.f)), {1.7f, 1.f, 0.56f}, yaw);
+  if (bin) props_.box(glm::vec3(f * glm::vec4(1.4f, 0.4f, 0, 1.f)), {0.45f, 0.8f, 0.45f}, yaw);
+}
+
+void Town::lamp(glm::vec3 base, glm::vec3 towardsRoad) {
+  lampAt(m_.lamps, m_.glow, base, towardsRoad);
+  props_.box(base + glm::vec3(0, 2.9f, 0), {0.24f, 5.8f, 0.24f});
+}
+
 void Town::build() {
   ground();
   roads();
@@ -53,7 +72,8 @@ TownLayout Town::layout() const {
   for (const Line& z : spec_.ew)
     for (const Line& x : spec_.ns) out.junctions.push_back({x.at, 0.f, z.at});
   out.laneOffset = spec_.width * 0.25f;
-  out.halfExtent = glm::vec2(spec_.groundSize * 0.5f);
+  out.halfExtent = glm::vec2(std::max(spec_.groundSize * 0.5f, groundHalf()));
+  out.fence = fenceLine();
   return out;
 }
 
@@ -263,7 +283,7 @@ void Town::streetFurniture(const Walk& w) {
   for (int i = 0; i < lamps; ++i) {
     const float s = from + step * (static_cast<float>(i) + phase);
     if (nearCrossing(s, 3.f)) continue;
-    lampAt(m_.lamps, m_.glow, point(s, hw + 0.5f, kKerbHeight), towardsRoad);
+    lamp(point(s, hw + 0.5f, kKerbHeight), towardsRoad);
     lampAtS.push_back(s);
   }
   // Trees in the verge, a little irregular.
@@ -273,7 +293,7 @@ void Town::streetFurniture(const Walk& w) {
   for (float s = from + rng.range(1.f, spec_.treeSpacing * 0.5f); s < to; s += spec_.treeSpacing * rng.range(0.85f, 1.15f)) {
     if (park && std::abs(s - mid) < 3.5f) continue;  // the park's path
     if (rng.chance(0.12f)) continue;
-    treeAt(m_.trees, point(s, strip + 1.7f, 0.f), rng.range(0.85f, 1.1f), rng);
+    tree(point(s, strip + 1.7f, 0.f), rng.range(0.85f, 1.1f), rng);
   }
   // A bench (and bin) midway between two lamps.
   if (busy && len > 20.f) {
@@ -282,7 +302,7 @@ void Town::streetFurniture(const Walk& w) {
     if (s > to - 2.f) s = from + 3.f;
     if (!nearCrossing(s, 4.f)) {
       const float yaw = std::atan2(towardsRoad.x, towardsRoad.z);
-      benchAt(m_.furniture, point(s, hw + pav - 0.55f, kKerbHeight), yaw, true);
+      bench(point(s, hw + pav - 0.55f, kKerbHeight), yaw, true);
     }
   }
 }
@@ -303,8 +323,39 @@ void Town::crossings() {
                          k % 2 == 0 ? glm::vec3(0.12f) : glm::vec3(0.95f));
       lw::mesh::append(m_.beacons, units().ball, placed(p + glm::vec3(0, 2.6f, 0), 0.f, glm::vec3(0.42f)),
                        {1.f, 0.65f, 0.15f});
+      props_.box(p + glm::vec3(0, 1.3f, 0), {0.2f, 2.6f, 0.2f});
     }
   }
+}
+
+std::vector<LaneSpot> laneSpotsNear(const TownLayout& town, glm::vec3 from, glm::vec3 heading) {
+  constexpr float kEndRoom = 14.f, kStep = 6.f, kReach = 60.f;
+  struct Ranked {
+    float distance;
+    LaneSpot spot;
+  };
+  std::vector<Ranked> ranked;
+  for (const TownRoad& r : town.roads) {
+    if (r.centreline.size() < 2) continue;
+    const glm::vec3 a = r.centreline.front(), b = r.centreline.back();
+    const float length = glm::length(b - a);
+    if (length < 2.f * kEndRoom) continue;
+    const glm::vec3 dir = (b - a) / length;
+    const glm::vec3 travel = glm::dot(heading, dir) >= 0.f ? dir : -dir;
+    const glm::vec3 right = glm::cross(kUp, travel);
+    const float s = std::clamp(glm::dot(from - a, dir), kEndRoom, length - kEndRoom);
+    for (float k = -kReach; k <= kReach; k += kStep) {
+      const float at = s + k;
+      if (at < kEndRoom || at > length - kEndRoom) continue;
+      const glm::vec3 p = a + dir * at + right * town.laneOffset;
+      ranked.push_back({glm::length(glm::vec2(p.x - from.x, p.z - from.z)), {{p.x, 0.f, p.z}, travel}});
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& x, const Ranked& y) { return x.distance < y.distance; });
+  std::vector<LaneSpot> out;
+  out.reserve(ranked.size());
+  for (const Ranked& r : ranked) out.push_back(r.spot);
+  return out;
 }
 
 }  // namespace kit
@@ -317,7 +368,7 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
   kit::TownMeshes& m = town.meshes();
 
   auto& ground = scene.create("Ground", &parent);
-  lw::addGroundCollider(ground, spec.groundSize);
+  lw::addGroundCollider(ground, 2.f * town.groundHalf());
   m.ground.revision = 1;
   lw::addMesh(ground, std::move(m.ground), true, false).releaseMesh = true;
   staticMesh(scene, parent, "Roads", std::move(m.asphalt), false);
@@ -339,7 +390,21 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
     auto& c = o.add<lw::BoxCollider>(s.size);
     c.center = {0.f, s.size.y * 0.5f, 0.f};
   }
+  // What a car cannot drive through besides the buildings.
+  kit::solidObject(scene, "StreetSolids", parent, town.propSolids(), false);
+  auto& edge = scene.create("TownEdge", &parent);
+  for (const kit::Solid& s : town.edgeWalls()) {
+    auto& o = scene.create(s.name + "[" + std::to_string(n++) + "]", &edge);
+    o.setTag("edge");
+    o.setLocalPosition(s.base);
+    auto& c = o.add<lw::BoxCollider>(s.size);
+    c.center = {0.f, s.size.y * 0.5f, 0.f};
+  }
   // Scripts that move the car put it down on asphalt only.
-  lw::setRoadTest(scene, [layout = town.layout()](glm::vec3 p) { return kit::RoadGrid(layout).onAsphalt({p.x, p.z}); });
-  return town.layout();
+  const TownLayout layout = town.layout();
+  lw::setRoadTest(scene, [layout](glm::vec3 p) { return kit::RoadGrid(layout).onAsphalt({p.x, p.z}); });
+  auto& area = scene.system<kit::RecoveryArea>();
+  area.edge = layout.fence + 5.f;  // a car pressed into the wall is not lost
+  area.laneSpots = [layout](glm::vec3 from, glm::vec3 heading) { return kit::laneSpotsNear(layout, from, heading); };
+  return layout;
 }

@@ -66,10 +66,10 @@ void Town::addItem(const BlockFrame& f, const Item& it, Rng& rng) {
   const glm::vec3 p{f.centre.x + it.at.x, 0.f, f.centre.y + it.at.y};
   switch (it.type) {
     case ItemType::Tree:
-      treeAt(m_.trees, p, rng.range(0.9f, 1.15f), rng);
+      tree(p, rng.range(0.9f, 1.15f), rng);
       break;
     case ItemType::Bench:
-      benchAt(m_.furniture, p, yawOf(it.facing), false);
+      bench(p, yawOf(it.facing), false);
       break;
     case ItemType::Fountain:
       fountain(p);
@@ -131,7 +131,7 @@ void Town::houses(const BlockFrame& f, Rng& rng) {
   const glm::vec2 inner = f.room - 12.f;
   const int n = 2 + rng.below(3);
   for (int i = 0; i < n; ++i)
-    treeAt(m_.trees, {f.centre.x + rng.range(-inner.x, inner.x), 0.f, f.centre.y + rng.range(-inner.y, inner.y)},
+    tree({f.centre.x + rng.range(-inner.x, inner.x), 0.f, f.centre.y + rng.range(-inner.y, inner.y)},
            rng.range(0.8f, 1.1f), rng);
 }
 
@@ -143,9 +143,9 @@ void Town::shops(const BlockFrame& f, Rng& rng) {
   const glm::vec2 inner = f.room - 12.5f;
   groundQuad(m_.yards, f.centre - inner, f.centre + inner, kYardLift, kPlaza);
   for (float sx : {-1.f, 1.f})
-    treeAt(m_.trees, {f.centre.x + sx * inner.x * 0.5f, 0.f, f.centre.y + rng.range(-2.f, 2.f)},
+    tree({f.centre.x + sx * inner.x * 0.5f, 0.f, f.centre.y + rng.range(-2.f, 2.f)},
            rng.range(0.85f, 1.05f), rng);
-  benchAt(m_.furniture, {f.centre.x, 0.f, f.centre.y - 2.f}, 0.f, true);
+  bench({f.centre.x, 0.f, f.centre.y - 2.f}, 0.f, true);
 }
 
 void Town::towers(const BlockFrame& f, Rng& rng) {
@@ -171,9 +171,9 @@ void Town::towers(const BlockFrame& f, Rng& rng) {
     const glm::vec3 p{f.centre.x + sgn.x * rng.range(-6.f, 4.f) - sgn.x * 4.f,
                       0.f, f.centre.y - sgn.y * rng.range(-4.f, 4.f) + sgn.y * 2.f};
     slab(m_.furniture, {p.x - 1.2f, p.z - 1.2f}, {p.x + 1.2f, p.z + 1.2f}, 0.f, 0.5f, {0.35f, 0.28f, 0.2f}, kStone);
-    treeAt(m_.trees, p + glm::vec3(0, 0.5f, 0), rng.range(0.8f, 1.f), rng);
+    tree(p + glm::vec3(0, 0.5f, 0), rng.range(0.8f, 1.f), rng);
   }
-  benchAt(m_.furniture, {f.centre.x - sgn.x * 2.f, kYardLift, f.centre.y - sgn.y * 4.f}, sgn.y > 0 ? 0.f : lw::kPi, true);
+  bench({f.centre.x - sgn.x * 2.f, kYardLift, f.centre.y - sgn.y * 4.f}, sgn.y > 0 ? 0.f : lw::kPi, true);
 }
 
 
@@ -210,7 +210,7 @@ void Town::schoolBlock(const BlockFrame& f, glm::vec2 corner, Rng& rng) {
   const glm::vec3 flag{corner.x > 0 ? hi.x - 1.f : lo.x + 1.f, 0.f, corner.y > 0 ? hi.y - 1.f : lo.y + 1.f};
   lw::mesh::append(m_.furniture, units().cyl8, placed(flag + glm::vec3(0, 4.5f, 0), 0.f, {0.12f, 9.f, 0.12f}), kFrame);
   box(m_.furniture, flag + glm::vec3(-corner.x * 0.8f, 8.3f, 0), {1.5f, 0.9f, 0.04f}, {0.2f, 0.45f, 0.8f});
-  benchAt(m_.furniture, {mid.x, kYardLift, corner.y > 0 ? lo.y + 1.f : hi.y - 1.f}, corner.y > 0 ? 0.f : lw::kPi,
+  bench({mid.x, kYardLift, corner.y > 0 ? lo.y + 1.f : hi.y - 1.f}, corner.y > 0 ? 0.f : lw::kPi,
           false);
   // Trees beyond the hall.
   const float gz0 = gymZ - gh.y, gz1 = gymZ + gh.y;
@@ -245,7 +245,7 @@ void Town::park(const BlockFrame& f, Rng& rng) {
   for (int i = 0; i < 4; ++i) {
     const float a = lw::kPi * 0.25f + lw::kPi * 0.5f * static_cast<float>(i);
     const glm::vec3 p{c.x + std::cos(a) * 6.6f, kYardLift, c.y + std::sin(a) * 6.6f};
-    benchAt(m_.furniture, p, std::atan2(c.x - p.x, c.y - p.z), false);
+    bench(p, std::atan2(c.x - p.x, c.y - p.z), false);
   }
   // Flower beds by the paths, trees everywhere else.
   for (int i = 0; i < 4; ++i) {
@@ -261,14 +261,14 @@ void Town::park(const BlockFrame& f, Rng& rng) {
     if (std::abs(p.x) < 4.f || std::abs(p.y) < 4.f || glm::length(p) < 11.f) continue;
     if (std::abs(std::abs(p.x) - 13.f) < 3.f && std::abs(std::abs(p.y) - 3.6f) < 3.f) continue;
     if (std::abs(std::abs(p.y) - 13.f) < 3.f && std::abs(std::abs(p.x) - 3.6f) < 3.f) continue;
-    treeAt(m_.trees, {c.x + p.x, 0.f, c.y + p.y}, rng.range(0.9f, 1.3f), rng);
+    tree({c.x + p.x, 0.f, c.y + p.y}, rng.range(0.9f, 1.3f), rng);
     ++placedTrees;
   }
   // Lamps along the paths.
   for (int i = 0; i < 4; ++i) {
     const float a = lw::kPi * 0.5f * static_cast<float>(i);
     const glm::vec3 d{std::cos(a), 0.f, std::sin(a)}, n{-d.z, 0.f, d.x};
-    lampAt(m_.lamps, m_.glow, glm::vec3(c.x, 0.f, c.y) + d * 16.f + n * 2.2f, -n);
+    lamp(glm::vec3(c.x, 0.f, c.y) + d * 16.f + n * 2.2f, -n);
   }
 }
 

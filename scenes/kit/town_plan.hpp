@@ -3,11 +3,13 @@
 // grid (town.cpp), what fills the blocks (town_blocks.cpp) and the parked
 // cars and country round it (town_outskirts.cpp). Meshes go into one list
 // each, static buildings and fountains into solids.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "scenes/kit/mesh_kit.hpp"
+#include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/rng.hpp"
 #include "scenes/kit/town.hpp"
 #include "scenes/kit/town_spec.hpp"
@@ -34,6 +36,17 @@ class Town {
   void build();
   TownMeshes& meshes() { return m_; }
   const std::vector<Solid>& solids() const { return solids_; }
+  const SolidBoxes& propSolids() const { return props_; }
+  // The walls round the town, beyond its fence.
+  const std::vector<Solid>& edgeWalls() const { return edgeWalls_; }
+  // The fence's distance from the town's centre along X and Z.
+  float fenceLine() const { return spec_.extent + kFenceGap; }
+  static constexpr float kFenceGap = 4.f;
+  // Half the ground collider: under the walls and well beyond.
+  float groundHalf() const { return fenceLine() + kWallDepth + 30.f; }
+  static constexpr float kWallDepth = 20.f;
+  static constexpr float kWallHeight = 10.f;
+  static constexpr float kBankDepth = 34.f;
   TownLayout layout() const;
 
  private:
@@ -70,6 +83,10 @@ class Town {
   void walkSlabs(float x0, float x1, float z0, float z1, bool corner0, bool corner1);
   void streetFurniture(const Walk& w);
   void crossings();
+  // Street props with their solids.
+  void tree(glm::vec3 base, float scale, Rng& rng);
+  void bench(glm::vec3 base, float yaw, bool bin);
+  void lamp(glm::vec3 base, glm::vec3 towardsRoad);
 
   // The blocks.
   BlockFrame frame(const BlockSpec& b) const;
@@ -89,10 +106,14 @@ class Town {
   // Beyond the blocks.
   void parking();
   void outskirts();
+  void fence();
+  void bank();
 
   const TownSpec& spec_;
   TownMeshes m_;
   std::vector<Solid> solids_;
+  std::vector<Solid> edgeWalls_;
+  SolidBoxes props_;
   std::vector<Walk> walks_;
 };
 

@@ -108,14 +108,16 @@ void LevelBuilder::stopLine(MeshData& m, float s) {
 
 void LevelBuilder::turn(const SchoolProZone& z, lw::GameObject& v) {
   MeshData m;
+  kit::SolidBoxes solid;
   const float sj = route_.distanceTo(z.junction);
   const glm::vec3 d = route_.wayInto(z.junction);
   const char* sign = z.tag == "rightTurn" ? "sign_turn_right" : z.tag == "leftTurn" ? "sign_turn_left" : "sign_uturn";
-  kit::signPost(m, onPavement(sj - 15.f), -d, sign);
+  kit::signPost(m, solid, onPavement(sj - 15.f), -d, sign);
   const int way = z.tag == "rightTurn" ? 1 : -1;
   kit::roadArrow(m, at(sj - 20.f, c_.lane()).position, d, way);
   kit::roadArrow(m, at(sj - 32.f, c_.lane()).position, d, way);
   kit::worldMesh(c_.s, "signs", v, std::move(m));
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::stop(const SchoolProZone& z, lw::GameObject& v) {
@@ -127,18 +129,21 @@ void LevelBuilder::stop(const SchoolProZone& z, lw::GameObject& v) {
   model.setRotation(kit::facing(-d));
 
   MeshData m;
-  kit::signPost(m, onPavement(z.to + 0.4f), -d, "sign_stop", 0.95f);
+  kit::SolidBoxes solid;
+  kit::signPost(m, solid, onPavement(z.to + 0.4f), -d, "sign_stop", 0.95f);
   stopLine(m, z.to);
   kit::roadWord(m, at(z.to - 3.f, c_.lane()).position, d, "STOP", 1.6f);
   kit::worldMesh(c_.s, "signs", v, std::move(m));
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::lights(const SchoolProZone& z, lw::GameObject& v) {
   const glm::vec3 d = z.heading;
   const glm::vec3 foot = at(z.to + 0.3f, c_.hw() + 0.8f).position + glm::vec3(0, 0.15f, 0);
   MeshData m;
-  const kit::SignalHeads heads = kit::trafficSignal(m, foot, d, c_.hw() + 0.8f - c_.lane());
-  kit::signPost(m, onPavement(z.from - 16.f), -d, "sign_traffic_light");
+  kit::SolidBoxes solid;
+  const kit::SignalHeads heads = kit::trafficSignal(m, foot, d, c_.hw() + 0.8f - c_.lane(), &solid);
+  kit::signPost(m, solid, onPavement(z.from - 16.f), -d, "sign_traffic_light");
   stopLine(m, z.to);
   kit::worldMesh(c_.s, "signal", v, std::move(m));
 
@@ -155,16 +160,19 @@ void LevelBuilder::lights(const SchoolProZone& z, lw::GameObject& v) {
   sig.redLightUi = &c_.uiRed;
   sig.yellowLightUi = &c_.uiYellow;
   sig.greenLightUi = &c_.uiGreen;
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::speedLimit(const SchoolProZone& z, lw::GameObject& v) {
   const int limit = static_cast<int>(c_.rules.speedLimitKmh);
   MeshData m;
-  kit::signPost(m, onPavement(z.from + 0.5f), -z.heading, lw::speedLimitPicture(limit), 1.f);
-  kit::signPost(m, onPavement(z.to - 0.5f), -z.heading, "sign_end_limits", 0.9f);
+  kit::SolidBoxes solid;
+  kit::signPost(m, solid, onPavement(z.from + 0.5f), -z.heading, lw::speedLimitPicture(limit), 1.f);
+  kit::signPost(m, solid, onPavement(z.to - 0.5f), -z.heading, "sign_end_limits", 0.9f);
   const RoutePose p = at(z.from + 4.f, c_.lane());
   kit::roadWord(m, p.position, p.heading, std::to_string(limit), 2.0f);
   kit::worldMesh(c_.s, "signs", v, std::move(m));
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::zebra(const SchoolProZone& z, lw::GameObject& v) {
@@ -190,26 +198,31 @@ void LevelBuilder::zebra(const SchoolProZone& z, lw::GameObject& v) {
   }
 
   MeshData m;
+  kit::SolidBoxes solid;
   lw::mesh::append(m, lw::mesh::zebraCrossing(c + kUp * 0.01f, d, c_.hw() * 2.f - 0.8f));
   stopLine(m, z.at - 2.8f);
-  kit::signPost(m, onPavement(z.at - 8.f), -d, "sign_zebra");
-  kit::signPost(m, at(z.at + 4.f, -(c_.hw() + 1.2f)).position + glm::vec3(0, 0.15f, 0), d, "sign_zebra");
+  kit::signPost(m, solid, onPavement(z.at - 8.f), -d, "sign_zebra");
+  kit::signPost(m, solid, at(z.at + 4.f, -(c_.hw() + 1.2f)).position + glm::vec3(0, 0.15f, 0), d, "sign_zebra");
   kit::worldMesh(c_.s, "crossing", v, std::move(m));
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::bump(const SchoolProZone& z, lw::GameObject& v) {
   MeshData m;
+  kit::SolidBoxes solid;
   const RoutePose p = at(z.at, 0.f);
   kit::speedBump(m, p.position, p.heading, c_.hw() * 2.f - 0.4f);
-  kit::signPost(m, onPavement(z.at - 14.f), -p.heading, "sign_speed_bump");
+  kit::signPost(m, solid, onPavement(z.at - 14.f), -p.heading, "sign_speed_bump");
   kit::worldMesh(c_.s, "bump", v, std::move(m));
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::school(const SchoolProZone& z, lw::GameObject& v) {
   MeshData m;
-  kit::signPost(m, onPavement(z.from - 4.f), -z.heading, "sign_school_bus", 1.f);
+  kit::SolidBoxes solid;
+  kit::signPost(m, solid, onPavement(z.from - 4.f), -z.heading, "sign_school_bus", 1.f);
   const RoutePose p = at(z.at, c_.hw() + 1.6f);
-  kit::busShelter(m, kit::placed(p.position + glm::vec3(0, 0.15f, 0), glm::radians(yawDegrees(p.heading))));
+  kit::busShelter(m, kit::placed(p.position + glm::vec3(0, 0.15f, 0), glm::radians(yawDegrees(p.heading))), &solid);
   // Yellow zig-zags along the kerb keep the stop clear.
   for (float t = z.from; t + 2.f <= z.to; t += 2.f) {
     const glm::vec3 lift = kUp * 0.026f;
@@ -217,6 +230,7 @@ void LevelBuilder::school(const SchoolProZone& z, lw::GameObject& v) {
                 at(t + 2.f, c_.hw() - 0.45f).position + lift, 0.14f, kYellowPaint);
   }
   kit::worldMesh(c_.s, "schoolStop", v, std::move(m));
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::blocker(const SchoolProZone& z, lw::GameObject& v) {
@@ -226,7 +240,8 @@ void LevelBuilder::blocker(const SchoolProZone& z, lw::GameObject& v) {
   const glm::vec3 d = z.heading, r = rightOf(d);
   const float barrierS = z.to + 0.6f;
   const glm::vec3 post = at(barrierS, c_.hw() + 0.5f).position;
-  MeshData m = kit::barrierPost(post);
+  kit::SolidBoxes solid;
+  MeshData m = kit::barrierPost(post, &solid);
   stopLine(m, barrierS - 0.8f);
   kit::worldMesh(c_.s, "barrierPost", v, std::move(m));
 
@@ -250,30 +265,37 @@ void LevelBuilder::blocker(const SchoolProZone& z, lw::GameObject& v) {
   follow.rotationSpeed = 60.f;
   follow.setEnabled(false);
   prop.bus = &follow;
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 void LevelBuilder::checkpoint(const SchoolProZone& z, lw::GameObject& v) {
   MeshData m;
+  kit::SolidBoxes solid;
   const RoutePose p = at(z.at, 0.f);
-  kit::gate(m, p.position, p.heading, c_.hw() + 0.6f, "sign_checkpoint");
+  kit::gate(m, p.position, p.heading, c_.hw() + 0.6f, "sign_checkpoint", &solid);
   kit::worldMesh(c_.s, "gate", v, std::move(m), false, {0.02f, 0.12f, 0.05f});
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 // The arch stands a little past the line, clear of the orbiting camera.
 void LevelBuilder::finishScenery(const SchoolProZone& z, lw::GameObject& drive) {
   MeshData m;
+  kit::SolidBoxes solid;
   const RoutePose line = at(z.at, 0.f);
   const RoutePose p = at(std::min(z.at + 7.f, l_.length), 0.f);
-  kit::finishArch(m, p.position, p.heading, c_.hw() + 0.7f);
+  kit::finishArch(m, p.position, p.heading, c_.hw() + 0.7f, &solid);
   kit::chequeredLine(m, line.position, p.heading, c_.hw() * 2.f - 0.8f, 1.52f, 10, {0.08f, 0.08f, 0.09f},
                      kit::kPaintWhite);
   kit::worldMesh(c_.s, "finishArch", drive, std::move(m));
+  kit::solidObject(c_.s, "solids", drive, solid);
 }
 
 void LevelBuilder::noUTurn(const SchoolProZone& z, lw::GameObject& v) {
   MeshData m;
-  kit::signPost(m, onPavement(z.at - 15.f), -route_.wayInto(z.junction), "sign_no_uturn");
+  kit::SolidBoxes solid;
+  kit::signPost(m, solid, onPavement(z.at - 15.f), -route_.wayInto(z.junction), "sign_no_uturn");
   kit::worldMesh(c_.s, "signs", v, std::move(m));
+  kit::solidObject(c_.s, "solids", v, solid);
 }
 
 // The test starts at a line across the lane.

@@ -46,7 +46,8 @@ void levelZone(lw::Scene& s, lw::GameObject& parent, const SchoolProLevel& l, in
   // Which way the road runs here: the board faces along it.
   const glm::vec3 along = roads.northSouthAt(l.levelZone) ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
   const float height = 5.2f;
-  kit::meshObject(s, "gantry", &group, kit::gantry(kit::rightOf(along), roads.halfWidth(), height), true);
+  kit::SolidBoxes legs;
+  kit::meshObject(s, "gantry", &group, kit::gantry(kit::rightOf(along), roads.halfWidth(), height, &legs), true);
   auto& signs =
       kit::meshObject(s, "signGroup", &group, kit::levelBoard(n + 1, boardPicture(l.teaches, rules), along, height + 0.1f), true);
   const glm::quat facing = kit::facing(-along);
@@ -59,4 +60,5 @@ void levelZone(lw::Scene& s, lw::GameObject& parent, const SchoolProLevel& l, in
   select.lockModel = &lock;
   select.signGroup = &signs;
   select.completedImage = &done;
+  kit::solidObject(s, "gantryLegs", group, legs, false);
 }
