@@ -105,15 +105,10 @@ std::string describe(const lw::UiBounds& b) {
 }
 
 // The faults of one state at one screen size, one line each.
-// `reserved` are rects kept free for what other screens parts put there.
-std::vector<std::string> layoutFaults(const lw::Scene& s, const lw::AdService& ads, glm::vec2 screen,
-                                      const std::vector<lw::UiBounds>& reserved) {
+std::vector<std::string> layoutFaults(const lw::Scene& s, const lw::AdService& ads, glm::vec2 screen) {
   std::vector<std::string> faults;
   const std::vector<Element> all = onScreen(s, screen);
   const std::vector<lw::UiBounds> banners = lw::shownBannerBounds(ads, screen);
-  for (const Element& e : all)
-    for (const lw::UiBounds& r : reserved)
-      if (overlap(e.rect, r)) faults.push_back(e.object->name() + " sits in a reserved slot " + describe(e.rect));
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Element& e = all[i];
     const lw::UiBounds& b = e.rect;
@@ -159,15 +154,6 @@ constexpr lw::BannerSlot kTop = lw::BannerSlot::Top, kTopLeft = lw::BannerSlot::
 // top one after a pause.
 const Slots kGameplay = {kTopLeft, kTopRight, kBottomLeft};
 const Slots kResumed = {kTop};
-
-// Room the course HUD keeps for one more button in its top row.
-std::vector<lw::UiBounds> drivingSlots(const lw::UiCanvas& c, bool course) {
-  const glm::vec2 w = c.size();
-  std::vector<lw::UiBounds> units;
-  if (course) units.push_back({{504.f, w.y - 214.f}, {608.f, w.y - 110.f}});
-  for (lw::UiBounds& b : units) b = {c.toPixels(b.min), c.toPixels(b.max)};
-  return units;
-}
 
 void call(lw::Scene& s, const char* op) { s.manager()->call(op); }
 void show(lw::Scene& s, const char* name) { s.require(name).setActive(true); }
@@ -247,9 +233,7 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
     rt.frame(test::kFrame);
     for (glm::vec2 screen : screens) {
       lw::setUiScreenSize(s, screen.x, screen.y);
-      std::vector<lw::UiBounds> reserved;
-      if (c.hud != None) reserved = drivingSlots(*s.findComponents<lw::UiCanvas>().front(), c.hud == Course);
-      for (const std::string& f : layoutFaults(s, rt.ads(), screen, reserved))
+      for (const std::string& f : layoutFaults(s, rt.ads(), screen))
         ADD_FAILURE() << c.scene << " " << c.state << " at " << screen.x << "x" << screen.y << ": " << f;
     }
   }

@@ -560,13 +560,13 @@ TEST_F(SchoolProSceneCourse, MinimapFollowsTheCarShowsProgressAndTheRunningLevel
     EXPECT_TRUE(minimap.boardState(n, &st)) << n;
     return st;
   };
-  // Round, about a fifth of the screen tall, in the top-right corner.
+  // Round, about a fifth of the screen tall, on the right above the pedals.
   lw::setUiScreenSize(*scene, 1280.f, 720.f);
   const lw::UiBounds r = obj("minimap").require<lw::UiRect>().screenRect();
   EXPECT_FLOAT_EQ(r.size().x, r.size().y);
   EXPECT_NEAR(r.size().y / 720.f, 0.22f, 0.01f);
   EXPECT_GT(r.min.x, 1280.f * 0.75f);
-  EXPECT_GT(r.min.y, 720.f * 0.4f);
+  EXPECT_GE(r.min.y, obj("gasPedal").require<lw::UiRect>().screenRect().max.y);
   EXPECT_FALSE(map.roads.empty());
 
   // Fresh progress: only the first level is open; boards stand at the zones.
