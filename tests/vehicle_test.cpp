@@ -202,7 +202,7 @@ TEST(VehicleSpecs, FourVehiclesThatFeelDifferent) {
   const auto specs = lw::loadVehicleSpecs(std::string(LANEWISE_ASSET_DIR) + "/vehicles.json");
   ASSERT_EQ(specs.size(), 4u);
   EXPECT_EQ(specs[0].price, 0);
-  const float distance[] = {3.4f, 3.f, 2.75f, 3.2f}, height[] = {1.2f, 1.5f, 1.f, 1.5f};
+  const float distance[] = {4.5f, 4.4f, 4.3f, 4.8f}, height[] = {1.6f, 1.7f, 1.5f, 1.7f};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_FLOAT_EQ(specs[i].cameraDistance, distance[i]);
     EXPECT_FLOAT_EQ(specs[i].cameraHeight, height[i]);
