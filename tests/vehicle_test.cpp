@@ -161,6 +161,46 @@ TEST(FollowCamera, SitsBehindAndAboveAndStaysOutOfWalls) {
   EXPECT_GT(cam->gameObject().forward().z, 0.5f);  // looking at the car
 }
 
+// A wall that comes and goes behind a parked car, and a trigger volume that
+// is always there: the camera comes in front of the wall the frame it appears,
+// eases back out after it goes, and never minds the trigger.
+TEST(FollowCamera, PullsInAtOnceAndEasesBackOut) {
+  DriveFixture f;
+  lw::FollowCamera* cam = nullptr;
+  lw::GameObject* wall = nullptr;
+  f.start([&](lw::Scene& s) {
+    lw::addGroundCollider(s.create("Ground"), 500.f);
+    f.car = &lw::spawnVehicle(s, f.specs[0], "car", nullptr, true);
+    f.car->gameObject().setLocalPosition({0, 1, 0});
+    auto& zone = s.create("zone");
+    zone.setLocalPosition({0, 2, -4.5f});
+    zone.add<lw::BoxCollider>(glm::vec3(20, 4, 1.f)).isTrigger = true;
+    wall = &s.create("wall");
+    wall->setLocalPosition({0, 2, -3.6f});
+    wall->add<lw::BoxCollider>(glm::vec3(20, 6, 0.4f));
+    wall->setActive(false);
+    cam = &s.create("cam").add<lw::FollowCamera>();
+    cam->target = &f.car->gameObject();
+    cam->setThirdPersonFraming(f.specs[0].cameraDistance, f.specs[0].cameraHeight);
+  });
+  f.seconds(1.5);
+  const glm::vec3 open = cam->gameObject().position();
+  EXPECT_LT(open.z, -5.f);  // through the trigger to its full distance
+  wall->setActive(true);
+  f.frames(1);
+  EXPECT_GT(cam->gameObject().position().z, -3.4f);
+  f.seconds(0.5);
+  EXPECT_GT(cam->gameObject().position().z, -3.4f);
+  wall->setActive(false);
+  f.seconds(0.2);
+  const float easing = cam->gameObject().position().z;
+  EXPECT_GT(easing, open.z + 0.5f);  // not back in one jump
+  EXPECT_LT(easing, -3.4f);          // but on its way
+  f.seconds(3.0);
+  EXPECT_NEAR(glm::distance(cam->gameObject().position(), open), 0.f, 0.1f);
+  EXPECT_GT(cam->gameObject().forward().z, 0.5f);
+}
+
 }  // namespace
 
 namespace {
@@ -321,6 +361,44 @@ DriveRun driveWith(const std::function<void(lw::Drivetrain&)>& tune, float throt
   }
   r.kmh = std::fabs(f.car->forwardSpeed()) * 3.6f;
   return r;
+}
+
+// Keys and buttons are all-or-nothing steering the car eases; sticks, wheels
+// and tilt are followed directly. Space or the pad's button pulls the handbrake.
+TEST(DriveInput, DigitalSteeringAndTheHandbrake) {
+  using lw::MobileControl;
+  struct Case {
+    const char* what;
+    MobileControl type;
+    lw::DriveInputState in;
+    bool digital, handbrake;
+  };
+  auto with = [](auto f) {
+    lw::DriveInputState s;
+    f(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"nothing held", MobileControl::Joystick, {}, true, false},
+      {"arrow key", MobileControl::Tilt, with([](auto& s) { s.keyRight = true; s.pointerX = 0.5f; }), true, false},
+      {"on-screen button", MobileControl::Buttons, with([](auto& s) { s.buttonLeft = true; }), true, false},
+      {"pad stick", MobileControl::Buttons, with([](auto& s) { s.padSteer = 0.3f; }), false, false},
+      {"stick and key together", MobileControl::Buttons, with([](auto& s) { s.padSteer = -0.2f; s.keyRight = true; }), false, false},
+      {"tilted", MobileControl::Tilt, with([](auto& s) { s.pointerX = 0.9f; }), false, false},
+      {"wheel turned", MobileControl::SteeringWheel, with([](auto& s) { s.wheelAngle = 40.f; }), false, false},
+      {"joystick", MobileControl::Joystick, with([](auto& s) { s.joystickX = -0.4f; }), false, false},
+      {"space", MobileControl::Buttons, with([](auto& s) { s.keyBrake = true; }), true, true},
+      {"pad handbrake", MobileControl::Buttons, with([](auto& s) { s.padHandbrake = true; }), true, true},
+  };
+  for (const Case& c : cases) {
+    const lw::DriveCommand d = lw::driveCommandFrom(c.in, c.type);
+    EXPECT_EQ(d.steerDigital, c.digital) << c.what;
+    EXPECT_EQ(d.handbrake, c.handbrake) << c.what;
+  }
+  // The pad's handbrake locks the rear wheels without working the pedal brake.
+  lw::DriveInputState pad;
+  pad.padHandbrake = true;
+  EXPECT_EQ(lw::driveCommandFrom(pad, MobileControl::Buttons).brake, 0.f);
 }
 
 TEST(Vehicle, DrivetrainOfTheSpecShapesTheDrive) {
