@@ -35,6 +35,7 @@ struct Figures {
   float coast = 0.f;          // s, 50 to 30 km/h, pedals released in gear
   float held = 0.f;           // degrees turned holding the right arrow 1.5 s at 20 km/h
   float drift = 0.f;          // degrees it goes on turning in the second after letting go
+  float tap = 0.f;            // degrees a 0.5 s tap of the arrow turns the car at 50 km/h
 };
 
 // One car on flat ground; its engine runs and it takes setCommand.
@@ -88,27 +89,31 @@ Figures measure(int index) {
     t.cruiseAt(50.f);
     f.coast = t.until([&] { return t.car->speedKmh() <= 30.f; }, 60.f);
   }
-  {
+  for (float kmh : {20.f, 50.f}) {
     Flat t(index);
     lw::DriveInputState& keys = lw::VehicleController::playerInput();
     keys = {};
     lw::VehicleController::scriptedInput().reset();
     t.car->readsPlayerInput = true;
-    t.cruiseAt(20.f);
+    t.cruiseAt(kmh);
     const float h0 = headingDegrees(t.car->gameObject());
     auto run = [&](float s) {
       for (int n = 0; n < static_cast<int>(s * 60.f); ++n) {
-        keys.keyUp = t.car->speedKmh() < 19.f;
+        keys.keyUp = t.car->speedKmh() < kmh - 1.f;
         t.frames(1);
       }
     };
     keys.keyRight = true;
-    run(1.5f);
+    run(kmh < 30.f ? 1.5f : 0.5f);
     keys.keyRight = false;
     const float h1 = headingDegrees(t.car->gameObject());
-    f.held = h1 - h0;
     run(1.f);
-    f.drift = headingDegrees(t.car->gameObject()) - h1;
+    if (kmh < 30.f) {
+      f.held = h1 - h0;
+      f.drift = headingDegrees(t.car->gameObject()) - h1;
+    } else {
+      f.tap = headingDegrees(t.car->gameObject()) - h0;
+    }
     keys = {};
   }
   return f;
@@ -116,14 +121,14 @@ Figures measure(int index) {
 
 TEST(DriveFeel, PullAwayBrakingAndCoastingAreBelievableAndKeepTheCarsInOrder) {
   std::vector<Figures> all;
-  std::printf("%-13s %8s %9s %9s %10s %9s %9s\n", "car", "0-50 s", "50-0 s", "50-0 m", "50-30 s", "held deg",
-              "drift deg");
+  std::printf("%-13s %8s %9s %9s %10s %9s %9s %8s\n", "car", "0-50 s", "50-0 s", "50-0 m", "50-30 s", "held deg",
+              "drift deg", "tap deg");
   for (int i = 0; i < static_cast<int>(specs().size()); ++i) {
     const Figures f = measure(i);
     all.push_back(f);
     const std::string& name = specs()[static_cast<std::size_t>(i)].name;
-    std::printf("%-13s %8.2f %9.2f %9.1f %10.2f %9.1f %9.1f\n", name.c_str(), f.to50, f.brakeTime, f.brakeDistance,
-                f.coast, f.held, f.drift);
+    std::printf("%-13s %8.2f %9.2f %9.1f %10.2f %9.1f %9.1f %8.1f\n", name.c_str(), f.to50, f.brakeTime,
+                f.brakeDistance, f.coast, f.held, f.drift, f.tap);
     EXPECT_GT(f.to50, 2.f) << name;
     EXPECT_LT(f.to50, 8.f) << name;
     EXPECT_GT(f.brakeDistance, 11.f) << name;
@@ -136,6 +141,9 @@ TEST(DriveFeel, PullAwayBrakingAndCoastingAreBelievableAndKeepTheCarsInOrder) {
     // A held arrow eases in and is gentler with speed: no full lock at 20 km/h.
     EXPECT_GT(f.held, 25.f) << name;
     EXPECT_LT(f.held, 70.f) << name;
+    // A tap at speed changes lanes, it does not throw the car off the road.
+    EXPECT_GT(f.tap, 2.f) << name;
+    EXPECT_LT(f.tap, 15.f) << name;
   }
   ASSERT_EQ(all.size(), 4u);
   // Off the line: coupe, sedan, hatchback, pickup. The coupe stops shortest.

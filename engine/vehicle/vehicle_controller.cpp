@@ -271,7 +271,9 @@ void VehicleController::fixedUpdate() {
   } else {
     im.steerInput = wantSteer;
   }
-  const float maxSteer = glm::radians(spec.steerDegrees) / (1.f + absKmh / drive.steerFadeKmh);
+  const float mps = absKmh / 3.6f;
+  const float maxSteer = std::min(glm::radians(spec.steerDegrees) / (1.f + absKmh / drive.steerFadeKmh),
+                                  std::atan(drive.cornerPull * im.wheelbase / std::max(mps * mps, 1.f)));
   const float target = im.steerInput * maxSteer;
   const float rate = drive.steerRate * dt;
   im.steerAngle += std::clamp(target - im.steerAngle, -rate, rate);

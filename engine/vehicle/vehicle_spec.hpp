@@ -23,6 +23,7 @@ struct Drivetrain {
   float airDrag = 0.38f;             // N per (m/s)^2
   float steerRate = 3.5f;            // rad/s the front wheels turn at
   float steerFadeKmh = 30.f;         // the steering lock is halved at this speed
+  float cornerPull = 5.5f;           // m/s^2 sideways full lock asks for at most, at speed
   float steerRampSeconds = 0.4f;      // a held key or button turns to full lock in this time
   float steerReturnSeconds = 0.2f;    // and back from full lock to straight when let go
   float yawGrip = 5.f;               // 1/s: how fast the car's turning follows its front wheels
