@@ -18,7 +18,7 @@ class FollowCamera : public Behaviour {
   float height = 1.3f;
   float followSharpness = 6.f;  // larger follows tighter
   float lookAhead = 2.5f;       // metres in front of the car the camera aims at
-  float aimHeight = -0.2f;      // and above its origin (below: its wheels)
+  float aimHeight = -0.4f;      // and above its origin (below: its wheels)
   float easeOut = 2.5f;         // 1/s: how fast it moves back out after being pulled in
   float radius = 0.3f;          // the camera's own room, kept clear of walls
 
