@@ -328,6 +328,8 @@ TEST(VehicleSpecs, BadDrivetrainNamesThePlaceAndTheFault) {
       {"", R"("drivetrain": {"upshiftAt": 0.5})", "/vehicles/0/drivetrain/upshiftAt: downshiftBelow must be below"},
       {"", R"("drivetrain": {"idleRpm": 2900}, "redlineRpm": 2500)", "/vehicles/0/redlineRpm: the redline must be above"},
       {"", R"("drivetrain": [1])", "/vehicles/0/drivetrain: expected an object"},
+      {"", R"("drivetrain": {"cornerPull": 0})", "/vehicles/0/drivetrain/cornerPull: expected a number from 0.5 to 50"},
+      {R"("drivetrain": {"steerRampSeconds": -1})", "", "/drivetrain/steerRampSeconds: expected a number from 0 to 5"},
   };
   for (const Case& c : cases) {
     std::string text = vehiclesFile(c.top, c.own);
