@@ -781,6 +781,58 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidCollider) {
   }
 }
 
+// Two static posts 0.4 m apart with a gap between them, a trigger in front
+// and a kinematic body (the car) the cast starts inside.
+TEST(PhysicsWorld, SphereCastStopsAtTheFirstSolidColliderItsBallTouches) {
+  SceneFixture f;
+  lw::GameObject* car = nullptr;
+  lw::Collider* post = nullptr;
+  lw::Collider* carBox = nullptr;
+  f.start([&](lw::Scene& s) {
+    ground(s);
+    zone(s, {0.f, 2.f, 3.f});
+    for (float x : {-0.7f, 0.7f}) {
+      lw::GameObject& p = s.create("Post");
+      p.setPosition({x, 2.f, 6.f});
+      lw::Collider& c = p.add<lw::BoxCollider>(glm::vec3(1.f, 3.f, 1.f));
+      if (x > 0.f) post = &c;
+    }
+    car = &s.create("Car");
+    car->setPosition({0.7f, 2.f, 0.f});
+    car->add<lw::Rigidbody>().isKinematic = true;
+    carBox = &car->add<lw::BoxCollider>(glm::vec3(1.f));
+  });
+  f.frames(2);
+  auto& w = physics(f);
+  struct Case {
+    const char* name;
+    glm::vec3 from, to;
+    float radius;
+    bool ignoreCar;
+    lw::Collider* expected;
+    float distance;
+  };
+  const Case cases[] = {
+      {"through the trigger onto the post's face", {0.7f, 2.f, 1.f}, {0.7f, 2.f, 10.f}, 0.3f, false, post, 4.2f},
+      {"a ray slips through the gap", {0.f, 2.f, 1.f}, {0.f, 2.f, 10.f}, 0.f, false, nullptr, 0.f},
+      {"a ball wider than the gap does not", {0.f, 2.f, 1.f}, {0.f, 2.f, 10.f}, 0.3f, false, post, 4.5f - std::sqrt(0.3f * 0.3f - 0.2f * 0.2f)},
+      {"out of the ignored car", {0.7f, 2.f, 0.f}, {0.7f, 2.f, 10.f}, 0.3f, true, post, 5.2f},
+      {"stops short", {0.7f, 2.f, 1.f}, {0.7f, 2.f, 5.f}, 0.3f, false, nullptr, 0.f},
+      {"back into the car", {0.7f, 2.f, 3.f}, {0.7f, 2.f, -3.f}, 0.2f, false, carBox, 2.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hit = w.sphereCast(c.from, c.to, c.radius, c.ignoreCar ? car->get<lw::Rigidbody>() : nullptr);
+    if (!c.expected) {
+      EXPECT_FALSE(hit.has_value());
+      continue;
+    }
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, c.expected);
+    EXPECT_NEAR(hit->distance, c.distance, 0.03f);
+  }
+}
+
 // ---- triggers ----------------------------------------------------------------
 
 // A ball flying through a trigger zone at 5 m/s, both sides logging.

@@ -161,6 +161,46 @@ TEST(FollowCamera, SitsBehindAndAboveAndStaysOutOfWalls) {
   EXPECT_GT(cam->gameObject().forward().z, 0.5f);  // looking at the car
 }
 
+// A wall that comes and goes behind a parked car, and a trigger volume that
+// is always there: the camera comes in front of the wall the frame it appears,
+// eases back out after it goes, and never minds the trigger.
+TEST(FollowCamera, PullsInAtOnceAndEasesBackOut) {
+  DriveFixture f;
+  lw::FollowCamera* cam = nullptr;
+  lw::GameObject* wall = nullptr;
+  f.start([&](lw::Scene& s) {
+    lw::addGroundCollider(s.create("Ground"), 500.f);
+    f.car = &lw::spawnVehicle(s, f.specs[0], "car", nullptr, true);
+    f.car->gameObject().setLocalPosition({0, 1, 0});
+    auto& zone = s.create("zone");
+    zone.setLocalPosition({0, 2, -4.5f});
+    zone.add<lw::BoxCollider>(glm::vec3(20, 4, 1.f)).isTrigger = true;
+    wall = &s.create("wall");
+    wall->setLocalPosition({0, 2, -3.6f});
+    wall->add<lw::BoxCollider>(glm::vec3(20, 6, 0.4f));
+    wall->setActive(false);
+    cam = &s.create("cam").add<lw::FollowCamera>();
+    cam->target = &f.car->gameObject();
+    cam->setThirdPersonFraming(f.specs[0].cameraDistance, f.specs[0].cameraHeight);
+  });
+  f.seconds(1.5);
+  const glm::vec3 open = cam->gameObject().position();
+  EXPECT_LT(open.z, -5.f);  // through the trigger to its full distance
+  wall->setActive(true);
+  f.frames(1);
+  EXPECT_GT(cam->gameObject().position().z, -3.4f);
+  f.seconds(0.5);
+  EXPECT_GT(cam->gameObject().position().z, -3.4f);
+  wall->setActive(false);
+  f.seconds(0.2);
+  const float easing = cam->gameObject().position().z;
+  EXPECT_GT(easing, open.z + 0.5f);  // not back in one jump
+  EXPECT_LT(easing, -3.4f);          // but on its way
+  f.seconds(3.0);
+  EXPECT_NEAR(glm::distance(cam->gameObject().position(), open), 0.f, 0.1f);
+  EXPECT_GT(cam->gameObject().forward().z, 0.5f);
+}
+
 }  // namespace
 
 namespace {
@@ -202,7 +242,7 @@ TEST(VehicleSpecs, FourVehiclesThatFeelDifferent) {
   const auto specs = lw::loadVehicleSpecs(std::string(LANEWISE_ASSET_DIR) + "/vehicles.json");
   ASSERT_EQ(specs.size(), 4u);
   EXPECT_EQ(specs[0].price, 0);
-  const float distance[] = {3.4f, 3.f, 2.75f, 3.2f}, height[] = {1.2f, 1.5f, 1.f, 1.5f};
+  const float distance[] = {4.5f, 4.4f, 4.3f, 4.8f}, height[] = {1.6f, 1.7f, 1.5f, 1.7f};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_FLOAT_EQ(specs[i].cameraDistance, distance[i]);
     EXPECT_FLOAT_EQ(specs[i].cameraHeight, height[i]);
@@ -288,6 +328,8 @@ TEST(VehicleSpecs, BadDrivetrainNamesThePlaceAndTheFault) {
       {"", R"("drivetrain": {"upshiftAt": 0.5})", "/vehicles/0/drivetrain/upshiftAt: downshiftBelow must be below"},
       {"", R"("drivetrain": {"idleRpm": 2900}, "redlineRpm": 2500)", "/vehicles/0/redlineRpm: the redline must be above"},
       {"", R"("drivetrain": [1])", "/vehicles/0/drivetrain: expected an object"},
+      {"", R"("drivetrain": {"cornerPull": 0})", "/vehicles/0/drivetrain/cornerPull: expected a number from 0.5 to 50"},
+      {R"("drivetrain": {"steerRampSeconds": -1})", "", "/drivetrain/steerRampSeconds: expected a number from 0 to 5"},
   };
   for (const Case& c : cases) {
     std::string text = vehiclesFile(c.top, c.own);
@@ -321,6 +363,44 @@ DriveRun driveWith(const std::function<void(lw::Drivetrain&)>& tune, float throt
   }
   r.kmh = std::fabs(f.car->forwardSpeed()) * 3.6f;
   return r;
+}
+
+// Keys and buttons are all-or-nothing steering the car eases; sticks, wheels
+// and tilt are followed directly. Space or the pad's button pulls the handbrake.
+TEST(DriveInput, DigitalSteeringAndTheHandbrake) {
+  using lw::MobileControl;
+  struct Case {
+    const char* what;
+    MobileControl type;
+    lw::DriveInputState in;
+    bool digital, handbrake;
+  };
+  auto with = [](auto f) {
+    lw::DriveInputState s;
+    f(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"nothing held", MobileControl::Joystick, {}, true, false},
+      {"arrow key", MobileControl::Tilt, with([](auto& s) { s.keyRight = true; s.pointerX = 0.5f; }), true, false},
+      {"on-screen button", MobileControl::Buttons, with([](auto& s) { s.buttonLeft = true; }), true, false},
+      {"pad stick", MobileControl::Buttons, with([](auto& s) { s.padSteer = 0.3f; }), false, false},
+      {"stick and key together", MobileControl::Buttons, with([](auto& s) { s.padSteer = -0.2f; s.keyRight = true; }), false, false},
+      {"tilted", MobileControl::Tilt, with([](auto& s) { s.pointerX = 0.9f; }), false, false},
+      {"wheel turned", MobileControl::SteeringWheel, with([](auto& s) { s.wheelAngle = 40.f; }), false, false},
+      {"joystick", MobileControl::Joystick, with([](auto& s) { s.joystickX = -0.4f; }), false, false},
+      {"space", MobileControl::Buttons, with([](auto& s) { s.keyBrake = true; }), true, true},
+      {"pad handbrake", MobileControl::Buttons, with([](auto& s) { s.padHandbrake = true; }), true, true},
+  };
+  for (const Case& c : cases) {
+    const lw::DriveCommand d = lw::driveCommandFrom(c.in, c.type);
+    EXPECT_EQ(d.steerDigital, c.digital) << c.what;
+    EXPECT_EQ(d.handbrake, c.handbrake) << c.what;
+  }
+  // The pad's handbrake locks the rear wheels without working the pedal brake.
+  lw::DriveInputState pad;
+  pad.padHandbrake = true;
+  EXPECT_EQ(lw::driveCommandFrom(pad, MobileControl::Buttons).brake, 0.f);
 }
 
 TEST(Vehicle, DrivetrainOfTheSpecShapesTheDrive) {

@@ -160,6 +160,22 @@ struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
+struct SweepProbe final : btCollisionWorld::ClosestConvexResultCallback {
+  const btCollisionObject* skip = nullptr;
+  int index = -1;
+
+  using ClosestConvexResultCallback::ClosestConvexResultCallback;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (static_cast<const btCollisionObject*>(proxy->m_clientObject) == skip) return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+
 std::optional<Party> partyOf(const btCollisionObject* o, int index, const btVector3& point) {
   if (o->getUserIndex() == kBodyObject) {
     const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
@@ -827,6 +843,36 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 to, co
   hit.normal = n.length2() > 0 ? toGlm(n.normalized()) : glm::vec3(0.f);
   hit.distance = probe.m_closestHitFraction * length;
   const btCollisionObject* o = probe.m_collisionObject;
+  if (o->getUserIndex() == kBodyObject)
+    hit.collider = static_cast<const BodyRec*>(o->getUserPointer())->colliderAt(probe.index, probe.m_hitPointWorld, false);
+  else if (o->getUserIndex() == kStaticObject)
+    hit.collider = static_cast<const ColliderRec*>(o->getUserPointer())->collider;
+  return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, float radius, const Rigidbody* ignore) {
+  impl_->flush();
+  const float length = glm::length(to - from);
+  if (!(length > 1e-6f) || !(radius > 0.f)) return raycast(from, to, ignore);
+  SweepProbe probe(toBt(from), toBt(to));
+  if (ignore) {
+    const PhysicsHandle& h = PhysicsAccess::handle(*ignore);
+    if (h.world == this && h.record) probe.skip = static_cast<BodyRec*>(h.record)->body.get();
+  }
+  const btSphereShape ball(radius);
+  btTransform a, b;
+  a.setIdentity();
+  b.setIdentity();
+  a.setOrigin(toBt(from));
+  b.setOrigin(toBt(to));
+  impl_->world->convexSweepTest(&ball, a, b, probe);
+  if (!probe.hasHit()) return std::nullopt;
+  RaycastHit hit;
+  hit.point = toGlm(probe.m_hitPointWorld);
+  const btVector3 n = probe.m_hitNormalWorld;
+  hit.normal = n.length2() > 0 ? toGlm(n.normalized()) : glm::vec3(0.f);
+  hit.distance = probe.m_closestHitFraction * length;
+  const btCollisionObject* o = probe.m_hitCollisionObject;
   if (o->getUserIndex() == kBodyObject)
     hit.collider = static_cast<const BodyRec*>(o->getUserPointer())->colliderAt(probe.index, probe.m_hitPointWorld, false);
   else if (o->getUserIndex() == kStaticObject)

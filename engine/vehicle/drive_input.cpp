@@ -7,6 +7,7 @@ namespace lw {
 DriveCommand driveCommandFrom(const DriveInputState& in, MobileControl type) {
   DriveCommand c;
   float steer = 0.f, throttle = 0.f, brake = 0.f;
+  float analogSteer = 0.f;
   // On-screen pedals exist in every type but the joystick, which has its own.
   if (type != MobileControl::Joystick) {
     if (in.pedalGas) throttle += 1.f;
@@ -21,27 +22,30 @@ DriveCommand driveCommandFrom(const DriveInputState& in, MobileControl type) {
       // A small dead zone keeps a level device driving straight.
       const float dead = 0.08f;
       const float a = std::fabs(tilt) < dead ? 0.f : (tilt - std::copysign(dead, tilt)) / (1.f - dead);
-      steer += a;
+      analogSteer += a;
       break;
     }
     case MobileControl::SteeringWheel:
-      steer += in.wheelAngle / kWheelRangeDegrees;
+      analogSteer += in.wheelAngle / kWheelRangeDegrees;
       break;
     case MobileControl::Joystick:
-      steer += in.joystickX;
+      analogSteer += in.joystickX;
       if (in.joystickY > 0)
         throttle += in.joystickY;
       else
         brake += -in.joystickY;
       break;
   }
-  steer += (in.keyRight ? 1.f : 0.f) - (in.keyLeft ? 1.f : 0.f) + in.padSteer;
+  steer += (in.keyRight ? 1.f : 0.f) - (in.keyLeft ? 1.f : 0.f);
+  analogSteer += in.padSteer;
+  c.steerDigital = analogSteer == 0.f;
+  steer += analogSteer;
   throttle += (in.keyUp ? 1.f : 0.f) - (in.keyDown ? 1.f : 0.f) + in.padThrottle;
   brake += (in.keyBrake ? 1.f : 0.f) + in.padBrake;
   c.steer = std::clamp(steer, -1.f, 1.f);
   c.throttle = std::clamp(throttle, -1.f, 1.f);
   c.brake = std::clamp(brake, 0.f, 1.f);
-  c.handbrake = in.keyBrake;
+  c.handbrake = in.keyBrake || in.padHandbrake;
   return c;
 }
 

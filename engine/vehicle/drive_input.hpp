@@ -24,6 +24,9 @@ struct DriveCommand {
   float steer = 0.f;     // -1 (left) .. 1 (right)
   float brake = 0.f;     // 0 .. 1
   bool handbrake = false;
+  // Steering from keys or buttons (all or nothing): the car eases it in and
+  // out. Otherwise the steer value is a stick's or wheel's and is followed directly.
+  bool steerDigital = false;
 };
 
 // Raw state of every input device, filled by the window each frame.
@@ -32,6 +35,7 @@ struct DriveInputState {
   bool keyUp = false, keyDown = false, keyLeft = false, keyRight = false, keyBrake = false;
   // Gamepad (axes -1..1, triggers 0..1).
   float padSteer = 0.f, padThrottle = 0.f, padBrake = 0.f;
+  bool padHandbrake = false;
   std::optional<float> padTilt;  // sensor tilt, -1..1, when the pad has one
   // On-screen controls.
   bool pedalGas = false, pedalBrake = false, buttonLeft = false, buttonRight = false;

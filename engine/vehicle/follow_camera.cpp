@@ -10,7 +10,7 @@ namespace lw {
 
 namespace {
 constexpr float kGroundClearance = 0.45f;
-constexpr float kWallMargin = 0.3f;
+constexpr float kWallMargin = 0.05f;
 
 glm::vec3 flatForward(const GameObject& o) {
   glm::vec3 f = o.forward();
@@ -30,39 +30,60 @@ glm::vec3 FollowCamera::desiredPosition() const {
 }
 
 glm::vec3 FollowCamera::aimPoint() const {
-  return target->position() + flatForward(*target) * lookAhead + glm::vec3(0, 0.6f, 0);
+  return target->position() + flatForward(*target) * lookAhead + glm::vec3(0, aimHeight, 0);
 }
 
-glm::vec3 FollowCamera::clearOfWalls(glm::vec3 pos) const {
+glm::vec3 FollowCamera::pivot() const {
+  float roof = 0.7f;
+  if (auto* v = target->get<VehicleController>()) roof = v->spec.body.y * 0.5f;
+  return target->position() + glm::vec3(0, roof + 0.3f, 0);
+}
+
+void FollowCamera::place(glm::vec3 wanted, float dt) {
+  wanted_ = wanted;
+  const glm::vec3 from = pivot();
+  const glm::vec3 arm = wanted - from;
+  const float length = glm::length(arm);
+  glm::vec3 pos = wanted;
   PhysicsWorld* world = scene().findSystem<PhysicsWorld>();
-  if (!world) return pos;
-  const Rigidbody* own = target->get<Rigidbody>();
-  // Pull in front of anything between the car and the camera.
-  const glm::vec3 pivot = target->position() + glm::vec3(0, 1.2f, 0);
-  if (auto hit = world->raycast(pivot, pos, own)) {
-    const glm::vec3 dir = glm::normalize(pos - pivot);
-    pos = hit->point - dir * kWallMargin;
+  if (world && length > 1e-3f) {
+    const Rigidbody* own = target->get<Rigidbody>();
+    const glm::vec3 dir = arm / length;
+    float free = length;
+    if (auto hit = world->sphereCast(from, wanted, radius, own)) free = std::max(0.f, hit->distance - kWallMargin);
+    // In at once, out gently.
+    if (dt < 0.f || reach_ < 0.f || free < reach_)
+      reach_ = free;
+    else
+      reach_ += (free - reach_) * (1.f - std::exp(-easeOut * dt));
+    reach_ = std::min(reach_, length);
+    pos = from + dir * reach_;
+    // Stay above the ground.
+    const glm::vec3 above(pos.x, std::max(pos.y, from.y) + 0.5f, pos.z);
+    if (auto ground = world->raycast(above, pos - glm::vec3(0, 10.f, 0), own))
+      pos.y = std::max(pos.y, ground->point.y + kGroundClearance);
   }
-  // Stay above the ground.
-  const glm::vec3 above(pos.x, std::max(pos.y, pivot.y) + 0.5f, pos.z);
-  if (auto ground = world->raycast(above, pos - glm::vec3(0, 10.f, 0), own))
-    pos.y = std::max(pos.y, ground->point.y + kGroundClearance);
-  return pos;
+  gameObject().setPosition(pos);
+  gameObject().lookAt(aimPoint());
+  placed_ = gameObject().position();
 }
 
 void FollowCamera::snap() {
   if (!target) return;
-  gameObject().setPosition(clearOfWalls(desiredPosition()));
-  gameObject().lookAt(aimPoint());
+  place(desiredPosition(), -1.f);
 }
 
 void FollowCamera::lateUpdate() {
   if (!target || mode != Mode::Chase) return;
+  if (reach_ < 0.f) return snap();
+  // Moved by something else meanwhile (an orbit): glide on from there.
+  if (gameObject().position() != placed_) {
+    wanted_ = gameObject().position();
+    reach_ = glm::length(wanted_ - pivot());
+  }
   const float dt = time().deltaTime();
   const float k = 1.f - std::exp(-followSharpness * dt);
-  const glm::vec3 pos = glm::mix(gameObject().position(), desiredPosition(), k);
-  gameObject().setPosition(clearOfWalls(pos));
-  gameObject().lookAt(aimPoint());
+  place(glm::mix(wanted_, desiredPosition(), k), dt);
 }
 
 }  // namespace lw

@@ -26,6 +26,9 @@ glm::mat4 toGlm(const btTransform& t) {
   return out;
 }
 
+// Sideways pull, m/s^2 per unit of tyre grip, the turning help never asks beyond.
+constexpr float kGripLimit = 3.6f;
+
 // Pull of the engine across its range: strongest in the middle.
 float torqueCurve(float rpm, float redline) {
   const float x = std::clamp(rpm / redline, 0.f, 1.f);
@@ -73,6 +76,8 @@ struct VehicleController::Impl {
   btRaycastVehicle::btVehicleTuning tuning;
   std::uint64_t listener = 0;
   float steerAngle = 0.f;  // radians, smoothed
+  float steerInput = 0.f;  // -1..1, the command eased in for digital steering
+  float wheelbase = 2.f;   // m, front to rear axle
 
   void release() {
     if (world && vehicle) {
@@ -219,6 +224,7 @@ void VehicleController::fixedUpdate() {
     const float hx = spec.body.x * 0.5f - 0.22f;
     const float hz = spec.body.z * 0.5f - std::max(0.55f, spec.wheelRadius * 1.9f);
     const float y = -spec.body.y * 0.22f;
+    im.wheelbase = 2.f * hz;
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     // Bullet's body frame sits at the centre of mass.
     const glm::vec3 com = rb->centerOfMass();
@@ -254,9 +260,21 @@ void VehicleController::fixedUpdate() {
   forwardSpeed_ = speed / 3.6f;
   const float absKmh = std::fabs(speed);
 
-  // Steering eases towards the wheel angle, less at speed.
-  const float maxSteer = glm::radians(spec.steerDegrees) / (1.f + absKmh / drive.steerFadeKmh);
-  const float target = std::clamp(command_.steer, -1.f, 1.f) * maxSteer;
+  // Keys and buttons ease the steering in and back out; a stick or wheel is
+  // followed as it is. Either way the lock shrinks with speed.
+  const float wantSteer = std::clamp(command_.steer, -1.f, 1.f);
+  if (command_.steerDigital) {
+    const bool outward = wantSteer * im.steerInput >= 0.f && std::fabs(wantSteer) > std::fabs(im.steerInput);
+    const float seconds = outward ? drive.steerRampSeconds : drive.steerReturnSeconds;
+    const float step = seconds > 0.f ? dt / seconds : 2.f;
+    im.steerInput += std::clamp(wantSteer - im.steerInput, -step, step);
+  } else {
+    im.steerInput = wantSteer;
+  }
+  const float mps = absKmh / 3.6f;
+  const float maxSteer = std::min(glm::radians(spec.steerDegrees) / (1.f + absKmh / drive.steerFadeKmh),
+                                  std::atan(drive.cornerPull * im.wheelbase / std::max(mps * mps, 1.f)));
+  const float target = im.steerInput * maxSteer;
   const float rate = drive.steerRate * dt;
   im.steerAngle += std::clamp(target - im.steerAngle, -rate, rate);
   v.setSteeringValue(im.steerAngle, 0);
@@ -329,12 +347,33 @@ void VehicleController::fixedUpdate() {
     im.chassis->setLinearVelocity(btVector3(lv.x() * 0.5f, lv.y(), lv.z() * 0.5f));
   }
 
-  // Rolling resistance and air drag let a car coast down.
+  // Rolling resistance and air drag let a car coast down; in gear with the
+  // pedal up the engine holds it back too, fading out at a crawl.
   const btVector3 vel = im.chassis->getLinearVelocity();
   const btScalar sp = vel.length();
   if (sp > 0.05f && !heldSpeedKmh_) {
-    const float resist = drive.rollingResistance * spec.mass * 9.81f + drive.airDrag * sp * sp;
+    float resist = drive.rollingResistance * spec.mass * 9.81f + drive.airDrag * sp * sp;
+    if (engineRunning_ && throttle == 0.f) {
+      const float load = std::clamp((rpm_ - idle) / (spec.redlineRpm - idle), 0.f, 1.f);
+      const float crawl = std::clamp((absKmh - 3.f) / 12.f, 0.f, 1.f);
+      resist += spec.mass * drive.engineBraking * (0.7f + 0.6f * load) * crawl;
+    }
     im.chassis->applyCentralForce(-vel / sp * resist);
+  }
+
+  // Tyre grip: on the ground the body's turning follows its front wheels, as
+  // far as the tyres can hold, so a turn ends when the wheels straighten.
+  int grounded = 0;
+  for (int i = 0; i < 4; ++i) grounded += v.getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+  if (grounded >= 3 && drive.yawGrip > 0.f && !heldSpeedKmh_) {
+    const btVector3 up = im.chassis->getWorldTransform().getBasis().getColumn(1);
+    btVector3 spin = im.chassis->getAngularVelocity();
+    const float yaw = static_cast<float>(spin.dot(up));
+    const float most = kGripLimit * drive.tyreGrip / std::max(std::fabs(forwardSpeed_), 1.f);
+    const float wanted = std::clamp(forwardSpeed_ * std::tan(im.steerAngle) / im.wheelbase, -most, most);
+    const float k = 1.f - std::exp(-drive.yawGrip * dt);
+    spin += up * ((wanted - yaw) * k);
+    im.chassis->setAngularVelocity(spin);
   }
 
   // Report what the last step produced.

@@ -7,7 +7,8 @@ namespace {
 // `base` with whatever `v` sets.
 Drivetrain readDrivetrain(const JsonValue& v, const Drivetrain& base) {
   v.keys({"idleRpm", "gears", "upshiftAt", "downshiftBelow", "reverseTopKmh", "reversePull", "rollingResistance",
-          "airDrag", "steerRate", "steerFadeKmh", "tyreGrip", "suspension"});
+          "airDrag", "steerRate", "steerFadeKmh", "tyreGrip", "suspension", "engineBraking", "cornerPull", "steerRampSeconds",
+          "steerReturnSeconds", "yawGrip"});
   Drivetrain d = base;
   d.idleRpm = v.realOr("idleRpm", base.idleRpm, 300.f, 3000.f);
   if (const auto gears = v.find("gears")) {
@@ -27,9 +28,14 @@ Drivetrain readDrivetrain(const JsonValue& v, const Drivetrain& base) {
   d.reversePull = v.realOr("reversePull", base.reversePull, 0.f, 1.f);
   d.rollingResistance = v.realOr("rollingResistance", base.rollingResistance, 0.f, 0.2f);
   d.airDrag = v.realOr("airDrag", base.airDrag, 0.f, 10.f);
+  d.engineBraking = v.realOr("engineBraking", base.engineBraking, 0.f, 10.f);
   d.steerRate = v.realOr("steerRate", base.steerRate, 0.1f, 20.f);
   d.steerFadeKmh = v.realOr("steerFadeKmh", base.steerFadeKmh, 1.f, 1000.f);
   d.tyreGrip = v.realOr("tyreGrip", base.tyreGrip, 0.1f, 20.f);
+  d.cornerPull = v.realOr("cornerPull", base.cornerPull, 0.5f, 50.f);
+  d.steerRampSeconds = v.realOr("steerRampSeconds", base.steerRampSeconds, 0.f, 5.f);
+  d.steerReturnSeconds = v.realOr("steerReturnSeconds", base.steerReturnSeconds, 0.f, 5.f);
+  d.yawGrip = v.realOr("yawGrip", base.yawGrip, 0.f, 100.f);
   if (const auto s = v.find("suspension")) {
     s->keys({"rest", "stiffness", "compression", "damping", "travelCm", "forcePerKg", "rollInfluence"});
     const Drivetrain::Suspension& b = base.suspension;

@@ -18,10 +18,15 @@ struct Drivetrain {
   float downshiftBelow = 0.55f;      // of the redline, as the gear below would run
   float reverseTopKmh = 28.f;
   float reversePull = 0.55f;         // of the pull forward
-  float rollingResistance = 0.013f;  // of the car's weight
+  float rollingResistance = 0.015f;  // of the car's weight
+  float engineBraking = 1.0f;         // m/s^2 the engine slows the car with the pedal up, in gear
   float airDrag = 0.38f;             // N per (m/s)^2
   float steerRate = 3.5f;            // rad/s the front wheels turn at
-  float steerFadeKmh = 90.f;         // the steering lock is halved at this speed
+  float steerFadeKmh = 30.f;         // the steering lock is halved at this speed
+  float cornerPull = 5.5f;           // m/s^2 sideways full lock asks for at most, at speed
+  float steerRampSeconds = 0.4f;      // a held key or button turns to full lock in this time
+  float steerReturnSeconds = 0.2f;    // and back from full lock to straight when let go
+  float yawGrip = 5.f;               // 1/s: how fast the car's turning follows its front wheels
   float tyreGrip = 2.2f;             // friction slip of the tyres
   struct Suspension {
     float rest = 0.32f;  // m
