@@ -240,7 +240,7 @@ bool uiArgMatches(const ActionArg& bound, const ActionArg& wanted) {
 }
 
 UiButton::UiButton(const UiButton& other)
-    : Behaviour(other), interactable(other.interactable), bindings(other.bindings) {}
+    : Behaviour(other), interactable(other.interactable), focusable(other.focusable), bindings(other.bindings) {}
 
 bool UiButton::clickable() const { return interactable && isActiveAndEnabled(); }
 
@@ -490,6 +490,72 @@ GameObject* UiPointer::pointerUp(glm::vec2 pixel) {
 void UiPointer::objectDestroyed(GameObject& o) {
   if (button_ && &button_->gameObject() == &o) button_ = nullptr;
   if (slider_ && &slider_->gameObject() == &o) slider_ = nullptr;
+}
+
+// ---- Keyboard and pad focus ----
+
+bool uiButtonShown(const UiButton& button) {
+  if (!button.clickable()) return false;
+  const GameObject& o = button.gameObject();
+  const UiRect* rect = o.get<UiRect>();
+  if (!rect) return false;
+  const UiCanvas* canvas = rect->canvas();
+  if (!canvas || !canvas->isActiveAndEnabled()) return false;
+  const UiBounds r = rect->screenRect();
+  if (r.empty()) return false;
+  for (const GameObject* hit = uiHitTest(o.scene(), r.centre()); hit; hit = hit->parent())
+    if (hit == &o) return true;
+  return false;
+}
+
+std::vector<UiButton*> UiFocus::candidates() const {
+  std::vector<UiButton*> out;
+  scene_->forEachActiveObject([&out](GameObject& o) {
+    if (UiButton* b = o.get<UiButton>(); b && b->focusable && uiButtonShown(*b)) out.push_back(b);
+  });
+  return out;
+}
+
+UiButton* UiFocus::current() {
+  const std::vector<UiButton*> all = candidates();
+  if (std::find(all.begin(), all.end(), current_) == all.end()) current_ = all.empty() ? nullptr : all.front();
+  return current_;
+}
+
+bool UiFocus::move(Direction d) {
+  UiButton* from = current();
+  if (!from) return false;
+  const glm::vec2 c = from->gameObject().require<UiRect>().screenRect().centre();
+  UiButton* best = nullptr;
+  float bestScore = 0.f;
+  for (UiButton* b : candidates()) {
+    if (b == from) continue;
+    const glm::vec2 off = b->gameObject().require<UiRect>().screenRect().centre() - c;
+    // Pixels: y grows upwards.
+    float along = 0.f, across = 0.f;
+    switch (d) {
+      case Direction::Left: along = -off.x, across = off.y; break;
+      case Direction::Right: along = off.x, across = off.y; break;
+      case Direction::Up: along = off.y, across = off.x; break;
+      case Direction::Down: along = -off.y, across = off.x; break;
+    }
+    if (along < 1.f) continue;
+    // Straight ahead beats far off to the side.
+    const float score = along + 2.f * std::fabs(across);
+    if (!best || score < bestScore) best = b, bestScore = score;
+  }
+  if (!best) return false;
+  current_ = best;
+  return true;
+}
+
+bool UiFocus::press() {
+  UiButton* b = current();
+  return b && b->click();
+}
+
+void UiFocus::objectDestroyed(GameObject& o) {
+  if (current_ && &current_->gameObject() == &o) current_ = nullptr;
 }
 
 }  // namespace lw

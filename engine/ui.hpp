@@ -133,6 +133,8 @@ class UiButton : public Behaviour {
   LW_BEHAVIOUR(UiButton)
  public:
   bool interactable = true;
+  // Keyboard and pad focus may land on it (off for the driving controls).
+  bool focusable = true;
   std::vector<UiBinding> bindings;
 
   UiButton() = default;
@@ -271,6 +273,38 @@ class UiPointer : public SceneSystem {
   Scene* scene_;
   UiButton* button_ = nullptr;
   UiSlider* slider_ = nullptr;
+};
+
+// Clickable, with a size on screen, under an enabled canvas, and the topmost
+// element at its centre is the button or a part of it: a player sees it and
+// could press it.
+bool uiButtonShown(const UiButton& button);
+
+// Keyboard and gamepad focus over the buttons of the top-most open screen or
+// panel: the focusable buttons that uiButtonShown. Get it with
+// scene.system<UiFocus>(); each call acts at once.
+class UiFocus : public SceneSystem {
+ public:
+  enum class Direction { Left, Right, Up, Down };
+
+  explicit UiFocus(Scene& scene) : scene_(&scene) {}
+
+  // The buttons focus may land on, in scene order.
+  std::vector<UiButton*> candidates() const;
+  // The focused button: the last one focused while it is still a candidate,
+  // else the first candidate; null when there is none.
+  UiButton* current();
+  // To the nearest candidate whose centre lies that way; false when there is
+  // none (focus stays).
+  bool move(Direction d);
+  // Clicks the focused button; false when there is none.
+  bool press();
+
+  void objectDestroyed(GameObject& o) override;
+
+ private:
+  Scene* scene_;
+  UiButton* current_ = nullptr;
 };
 
 }  // namespace lw

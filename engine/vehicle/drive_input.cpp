@@ -41,7 +41,7 @@ DriveCommand driveCommandFrom(const DriveInputState& in, MobileControl type) {
   c.steer = std::clamp(steer, -1.f, 1.f);
   c.throttle = std::clamp(throttle, -1.f, 1.f);
   c.brake = std::clamp(brake, 0.f, 1.f);
-  c.handbrake = in.keyBrake;
+  c.handbrake = in.keyBrake || in.padHandbrake;
   return c;
 }
 
