@@ -86,9 +86,18 @@ void DrivingHud::showLamps(const lw::VehicleController* v) {
   }
 }
 
-void DrivingHud::onDisable() { controls.release(); }
+namespace {
+constexpr lw::GameKey kHudKeys[] = {lw::GameKey::Engine, lw::GameKey::IndicatorLeft, lw::GameKey::IndicatorRight,
+                                    lw::GameKey::Hazard};
+}  // namespace
 
-void DrivingHud::start() {
+void DrivingHud::onDisable() {
+  controls.release();
+  if (auto* keys = scene().findSystem<lw::SceneKeys>())
+    for (lw::GameKey k : kHudKeys) keys->clear(k);
+}
+
+void DrivingHud::onEnable() {
   auto& keys = scene().system<lw::SceneKeys>();
   keys.set(lw::GameKey::Engine, [this] { engineKey(); });
   const std::pair<lw::GameKey, const char*> sides[] = {{lw::GameKey::IndicatorLeft, "indicatorLeft"},

@@ -48,7 +48,7 @@ class DrivingHud : public lw::Behaviour {
   lw::GameObject* engineGlow = nullptr;   // shown while the engine runs
   lw::GameObject* startButton = nullptr;  // hidden once it starts the engine
 
-  void start() override;
+  void onEnable() override;
   void update() override;
   void onDisable() override;
   void remap(const lw::ObjectRemap& m) override;
