@@ -494,9 +494,10 @@ void UiPointer::objectDestroyed(GameObject& o) {
 
 // ---- Keyboard and pad focus ----
 
-bool uiButtonShown(const UiButton& button) {
-  if (!button.clickable()) return false;
-  const GameObject& o = button.gameObject();
+namespace {
+
+// Sized on an enabled canvas, and on top at its centre.
+bool elementShown(const GameObject& o) {
   const UiRect* rect = o.get<UiRect>();
   if (!rect) return false;
   const UiCanvas* canvas = rect->canvas();
@@ -508,29 +509,37 @@ bool uiButtonShown(const UiButton& button) {
   return false;
 }
 
-std::vector<UiButton*> UiFocus::candidates() const {
-  std::vector<UiButton*> out;
+}  // namespace
+
+bool uiButtonShown(const UiButton& button) { return button.clickable() && elementShown(button.gameObject()); }
+
+bool uiFieldShown(const UiInputField& field) { return field.usable() && elementShown(field.gameObject()); }
+
+std::vector<GameObject*> UiFocus::candidates() const {
+  std::vector<GameObject*> out;
   scene_->forEachActiveObject([&out](GameObject& o) {
-    if (UiButton* b = o.get<UiButton>(); b && b->focusable && uiButtonShown(*b)) out.push_back(b);
+    const UiButton* b = o.get<UiButton>();
+    const UiInputField* f = o.get<UiInputField>();
+    if ((b && b->focusable && uiButtonShown(*b)) || (!b && f && uiFieldShown(*f))) out.push_back(&o);
   });
   return out;
 }
 
-UiButton* UiFocus::current() {
-  const std::vector<UiButton*> all = candidates();
+GameObject* UiFocus::current() {
+  const std::vector<GameObject*> all = candidates();
   if (std::find(all.begin(), all.end(), current_) == all.end()) current_ = all.empty() ? nullptr : all.front();
   return current_;
 }
 
 bool UiFocus::move(Direction d) {
-  UiButton* from = current();
+  GameObject* from = current();
   if (!from) return false;
-  const glm::vec2 c = from->gameObject().require<UiRect>().screenRect().centre();
-  UiButton* best = nullptr;
+  const glm::vec2 c = from->require<UiRect>().screenRect().centre();
+  GameObject* best = nullptr;
   float bestScore = 0.f;
-  for (UiButton* b : candidates()) {
+  for (GameObject* b : candidates()) {
     if (b == from) continue;
-    const glm::vec2 off = b->gameObject().require<UiRect>().screenRect().centre() - c;
+    const glm::vec2 off = b->require<UiRect>().screenRect().centre() - c;
     // Pixels: y grows upwards.
     float along = 0.f, across = 0.f;
     switch (d) {
@@ -550,12 +559,15 @@ bool UiFocus::move(Direction d) {
 }
 
 bool UiFocus::press() {
-  UiButton* b = current();
-  return b && b->click();
+  GameObject* o = current();
+  if (!o) return false;
+  if (UiButton* b = o->get<UiButton>()) return b->click();
+  UiInputField* f = o->get<UiInputField>();
+  return f && (f->focused() || f->focus());
 }
 
 void UiFocus::objectDestroyed(GameObject& o) {
-  if (current_ && &current_->gameObject() == &o) current_ = nullptr;
+  if (current_ == &o) current_ = nullptr;
 }
 
 }  // namespace lw

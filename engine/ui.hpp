@@ -280,31 +280,35 @@ class UiPointer : public SceneSystem {
 // could press it.
 bool uiButtonShown(const UiButton& button);
 
-// Keyboard and gamepad focus over the buttons of the top-most open screen or
-// panel: the focusable buttons that uiButtonShown. Get it with
-// scene.system<UiFocus>(); each call acts at once.
+// The same for an input field: usable, sized, on top at its centre.
+bool uiFieldShown(const UiInputField& field);
+
+// Keyboard and gamepad focus over the controls of the top-most open screen or
+// panel: the focusable buttons that uiButtonShown and the input fields that
+// uiFieldShown. Get it with scene.system<UiFocus>(); each call acts at once.
 class UiFocus : public SceneSystem {
  public:
   enum class Direction { Left, Right, Up, Down };
 
   explicit UiFocus(Scene& scene) : scene_(&scene) {}
 
-  // The buttons focus may land on, in scene order.
-  std::vector<UiButton*> candidates() const;
-  // The focused button: the last one focused while it is still a candidate,
+  // The objects (buttons and fields) focus may land on, in scene order.
+  std::vector<GameObject*> candidates() const;
+  // The focused one: the last one focused while it is still a candidate,
   // else the first candidate; null when there is none.
-  UiButton* current();
+  GameObject* current();
   // To the nearest candidate whose centre lies that way; false when there is
   // none (focus stays).
   bool move(Direction d);
-  // Clicks the focused button; false when there is none.
+  // Clicks the focused button or starts typing in the focused field; false
+  // when there is none.
   bool press();
 
   void objectDestroyed(GameObject& o) override;
 
  private:
   Scene* scene_;
-  UiButton* current_ = nullptr;
+  GameObject* current_ = nullptr;
 };
 
 }  // namespace lw

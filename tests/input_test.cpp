@@ -63,12 +63,12 @@ struct Menu {
   }
   std::vector<std::string> focusable() {
     std::vector<std::string> out;
-    for (lw::UiButton* b : scene().system<lw::UiFocus>().candidates()) out.push_back(b->gameObject().name());
+    for (lw::GameObject* o : scene().system<lw::UiFocus>().candidates()) out.push_back(o->name());
     return out;
   }
   std::string focused() {
-    lw::UiButton* b = scene().system<lw::UiFocus>().current();
-    return b ? b->gameObject().name() : "(none)";
+    lw::GameObject* o = scene().system<lw::UiFocus>().current();
+    return o ? o->name() : "(none)";
   }
 };
 
@@ -235,7 +235,7 @@ struct GameScenes : ::testing::Test {
   bool active(const std::string& name) { return rt.scene()->require(name).activeInHierarchy(); }
   std::vector<std::string> focusable() {
     std::vector<std::string> out;
-    for (lw::UiButton* b : rt.scene()->system<lw::UiFocus>().candidates()) out.push_back(b->gameObject().name());
+    for (lw::GameObject* o : rt.scene()->system<lw::UiFocus>().candidates()) out.push_back(o->name());
     return out;
   }
 };
@@ -278,6 +278,14 @@ TEST_F(GameScenes, BackInTheMainMenuAsksToQuitAndClosesPanels) {
 
 TEST_F(GameScenes, BackFromEditingTheProfileLeavesOnlyOnceOneIsSaved) {
   open("Profile");
+  // The name field takes the focus too; pressing it starts typing.
+  auto& focus = rt.scene()->system<lw::UiFocus>();
+  ASSERT_NE(focus.current(), nullptr);
+  EXPECT_EQ(focus.current()->name(), "Fild");
+  EXPECT_TRUE(focus.press());
+  EXPECT_TRUE(rt.scene()->require("Fild").require<lw::UiInputField>().focused());
+  rt.scene()->require("Fild").require<lw::UiInputField>().endEdit();
+
   key(lw::GameKey::Back);
   EXPECT_EQ(rt.scene()->name(), "Profile");  // a first profile has to be saved
   rt.scene()->require("Pick[1]").require<lw::UiButton>().click();

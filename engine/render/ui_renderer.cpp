@@ -599,13 +599,13 @@ void SceneDrawer::drawField(const UiInputField& f, bool hasImage, const PixelRec
   dl->PopClipRect();
 }
 
-// A ring around the button that has the keyboard and pad focus, pulsing a
+// A ring around the control that has the keyboard and pad focus, pulsing a
 // little so it reads as a cursor.
 void drawFocusRing(ImDrawList* dl, Scene& scene, float screenH, double time) {
   UiFocus* focus = scene.findSystem<UiFocus>();
-  UiButton* b = focus ? focus->current() : nullptr;
+  const GameObject* b = focus ? focus->current() : nullptr;
   if (!b) return;
-  const UiRect* rect = b->gameObject().get<UiRect>();
+  const UiRect* rect = b->get<UiRect>();
   if (!rect) return;
   const float scale = rect->canvas() ? rect->canvas()->scaleFactor() : 1.f;
   const PixelRect r = uidraw::toTopLeft(rect->screenRect(), screenH);
@@ -613,7 +613,7 @@ void drawFocusRing(ImDrawList* dl, Scene& scene, float screenH, double time) {
   const float pad = width * 0.5f + 4.f * scale + 3.f * scale * static_cast<float>(0.5 + 0.5 * std::sin(time * 5.0));
   const ImVec2 a{r.min.x - pad, r.min.y - pad}, c{r.max.x + pad, r.max.y + pad};
   float round = std::min(c.x - a.x, c.y - a.y) * 0.5f;
-  if (const UiImage* img = b->gameObject().get<UiImage>()) round = std::min(round, img->cornerRadius * scale + pad);
+  if (const UiImage* img = b->get<UiImage>()) round = std::min(round, img->cornerRadius * scale + pad);
   dl->AddRect(a, c, IM_COL32(20, 24, 40, 200), round, 0, width + 4.f * scale);
   dl->AddRect(a, c, IM_COL32(255, 214, 64, 255), round, 0, width);
 }

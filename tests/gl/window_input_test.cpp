@@ -70,8 +70,8 @@ struct PadWindow : ::testing::Test {
     frames(2);
   }
   std::string focused() {
-    lw::UiButton* b = rt.scene()->system<lw::UiFocus>().current();
-    return b ? b->gameObject().name() : "(none)";
+    lw::GameObject* o = rt.scene()->system<lw::UiFocus>().current();
+    return o ? o->name() : "(none)";
   }
   std::string scene() { return rt.scene()->name(); }
   // Runs frames until the scene is `name`, at most `seconds` of them.
