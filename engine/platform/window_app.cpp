@@ -61,7 +61,6 @@ struct WindowApp::Impl {
   explicit Impl(Runtime& r) : rt(r) {}
 
   Runtime& rt;
-  WindowApp* owner = nullptr;
   WindowOptions options;
   GlContext context;
   FramePainter painter;
@@ -460,7 +459,7 @@ struct WindowApp::Impl {
   }
 };
 
-WindowApp::WindowApp(Runtime& rt) : impl_(std::make_unique<Impl>(rt)) { impl_->owner = this; }
+WindowApp::WindowApp(Runtime& rt) : impl_(std::make_unique<Impl>(rt)) {}
 WindowApp::~WindowApp() { close(); }
 const std::string& WindowApp::error() const { return impl_->error; }
 double WindowApp::startupMs() const { return impl_->startup; }

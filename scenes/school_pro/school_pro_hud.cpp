@@ -160,12 +160,12 @@ SchoolProHudLinks wireSchoolProHud(lw::Scene& s, gameManagerDP& mgr, const Schoo
   ui.connect({{"", &mgr}, {"hud", &hud}});
 
   // The driving screen's own buttons never take the keyboard's focus; Esc
-  // closes the progress page or the pause panel, else pauses.
+  // closes the pause panel, the progress page or a warning, else pauses.
   for (const char* name : {"pauseButton", "musicButton", "controlButton", "progressButton", "startEngineButton",
                            "leftIndButton", "rightIndButton"})
     need(ui, name).require<lw::UiButton>().focusable = false;
-  s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back,
-                                          {"pausePanel/resumeButton", "progressCloseButton", "closeWarningButton", "pauseButton"});
+  s.system<lw::SceneKeys>().setPressFirst(
+      lw::GameKey::Back, {"pausePanel/resumeButton", "progressCloseButton", "closeWarningButton", "pauseButton"});
   return links;
 }
 
