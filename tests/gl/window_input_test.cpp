@@ -14,6 +14,8 @@
 #include "engine/runtime.hpp"
 #include "engine/services/kv_store.hpp"
 #include "engine/ui.hpp"
+#include "engine/vehicle/drive_input.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
 #include "scenes/registry.hpp"
 #include "tests/test_support.hpp"
 
@@ -60,6 +62,8 @@ struct PadWindow : ::testing::Test {
     if (joystick) SDL_JoystickClose(joystick);
     if (device >= 0) SDL_JoystickDetachVirtual(device);
     window.reset();
+    lw::MobileControls::set(lw::MobileControl::Buttons);
+    lw::VehicleController::playerInput() = {};
     resetStatics();
   }
   void frames(int n) { window->runTimed(n); }
@@ -106,3 +110,44 @@ TEST_F(PadWindow, ButtonsAloneWalkFromTheMenuToTheCourse) {
 }
 
 }  // namespace
+
+// Tilt without a sensor: the pointer steers only while it drags on no control.
+TEST_F(PadWindow, TiltFollowsAPointerDragOnNoControlOnly) {
+  rt.startScene("TestDrive");
+  frames(3);
+  lw::MobileControls::set(lw::MobileControl::Tilt);
+  lw::DriveInputState& in = lw::VehicleController::playerInput();
+  const auto mouse = [this](Uint32 type, glm::vec2 at) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<int>(at.x);
+      e.motion.y = static_cast<int>(at.y);
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = static_cast<int>(at.x);
+      e.button.y = static_cast<int>(at.y);
+    }
+    SDL_PushEvent(&e);
+    frames(1);
+  };
+  // Window coordinates of the centre of a HUD button.
+  const lw::UiBounds b = rt.scene()->require("hazardButton").require<lw::UiRect>().screenRect();
+  const glm::vec2 button{b.centre().x, 360.f - b.centre().y};
+
+  mouse(SDL_MOUSEMOTION, {600.f, 200.f});
+  EXPECT_FLOAT_EQ(in.pointerX, 0.5f) << "a moving pointer alone steers";
+  mouse(SDL_MOUSEBUTTONDOWN, button);
+  mouse(SDL_MOUSEMOTION, {620.f, 200.f});
+  EXPECT_FLOAT_EQ(in.pointerX, 0.5f) << "a press on a button steers";
+  mouse(SDL_MOUSEBUTTONUP, button);
+
+  mouse(SDL_MOUSEBUTTONDOWN, {320.f, 200.f});
+  mouse(SDL_MOUSEMOTION, {480.f, 200.f});
+  EXPECT_NEAR(in.pointerX, 0.75f, 0.01f);
+  EXPECT_GT(lw::driveCommandFrom(in, lw::MobileControl::Tilt).steer, 0.3f);
+  mouse(SDL_MOUSEBUTTONUP, {480.f, 200.f});
+  EXPECT_FLOAT_EQ(in.pointerX, 0.5f);
+}
