@@ -267,7 +267,7 @@ bool uiArgMatches(const ActionArg& bound, const ActionArg& wanted) {
 }
 
 UiButton::UiButton(const UiButton& other)
-    : Behaviour(other), interactable(other.interactable), bindings(other.bindings) {}
+    : Behaviour(other), interactable(other.interactable), focusable(other.focusable), bindings(other.bindings) {}
 
 bool UiButton::clickable() const { return interactable && isActiveAndEnabled(); }
 
@@ -517,6 +517,84 @@ GameObject* UiPointer::pointerUp(glm::vec2 pixel) {
 void UiPointer::objectDestroyed(GameObject& o) {
   if (button_ && &button_->gameObject() == &o) button_ = nullptr;
   if (slider_ && &slider_->gameObject() == &o) slider_ = nullptr;
+}
+
+// ---- Keyboard and pad focus ----
+
+namespace {
+
+// Sized on an enabled canvas, and on top at its centre.
+bool elementShown(const GameObject& o) {
+  const UiRect* rect = o.get<UiRect>();
+  if (!rect) return false;
+  const UiCanvas* canvas = rect->canvas();
+  if (!canvas || !canvas->isActiveAndEnabled()) return false;
+  const UiBounds r = rect->screenRect();
+  if (r.empty()) return false;
+  for (const GameObject* hit = uiHitTest(o.scene(), r.centre()); hit; hit = hit->parent())
+    if (hit == &o) return true;
+  return false;
+}
+
+}  // namespace
+
+bool uiButtonShown(const UiButton& button) { return button.clickable() && elementShown(button.gameObject()); }
+
+bool uiFieldShown(const UiInputField& field) { return field.usable() && elementShown(field.gameObject()); }
+
+std::vector<GameObject*> UiFocus::candidates() const {
+  std::vector<GameObject*> out;
+  scene_->forEachActiveObject([&out](GameObject& o) {
+    const UiButton* b = o.get<UiButton>();
+    const UiInputField* f = o.get<UiInputField>();
+    if ((b && b->focusable && uiButtonShown(*b)) || (!b && f && uiFieldShown(*f))) out.push_back(&o);
+  });
+  return out;
+}
+
+GameObject* UiFocus::current() {
+  const std::vector<GameObject*> all = candidates();
+  if (std::find(all.begin(), all.end(), current_) == all.end()) current_ = all.empty() ? nullptr : all.front();
+  return current_;
+}
+
+bool UiFocus::move(Direction d) {
+  GameObject* from = current();
+  if (!from) return false;
+  const glm::vec2 c = from->require<UiRect>().screenRect().centre();
+  GameObject* best = nullptr;
+  float bestScore = 0.f;
+  for (GameObject* b : candidates()) {
+    if (b == from) continue;
+    const glm::vec2 off = b->require<UiRect>().screenRect().centre() - c;
+    // Pixels: y grows upwards.
+    float along = 0.f, across = 0.f;
+    switch (d) {
+      case Direction::Left: along = -off.x, across = off.y; break;
+      case Direction::Right: along = off.x, across = off.y; break;
+      case Direction::Up: along = off.y, across = off.x; break;
+      case Direction::Down: along = -off.y, across = off.x; break;
+    }
+    if (along < 1.f) continue;
+    // Straight ahead beats far off to the side.
+    const float score = along + 2.f * std::fabs(across);
+    if (!best || score < bestScore) best = b, bestScore = score;
+  }
+  if (!best) return false;
+  current_ = best;
+  return true;
+}
+
+bool UiFocus::press() {
+  GameObject* o = current();
+  if (!o) return false;
+  if (UiButton* b = o->get<UiButton>()) return b->click();
+  UiInputField* f = o->get<UiInputField>();
+  return f && (f->focused() || f->focus());
+}
+
+void UiFocus::objectDestroyed(GameObject& o) {
+  if (current_ == &o) current_ = nullptr;
 }
 
 }  // namespace lw

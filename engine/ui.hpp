@@ -145,6 +145,8 @@ class UiButton : public Behaviour {
   LW_BEHAVIOUR(UiButton)
  public:
   bool interactable = true;
+  // Keyboard and pad focus may land on it (off for the driving controls).
+  bool focusable = true;
   std::vector<UiBinding> bindings;
 
   UiButton() = default;
@@ -283,6 +285,42 @@ class UiPointer : public SceneSystem {
   Scene* scene_;
   UiButton* button_ = nullptr;
   UiSlider* slider_ = nullptr;
+};
+
+// Clickable, with a size on screen, under an enabled canvas, and the topmost
+// element at its centre is the button or a part of it: a player sees it and
+// could press it.
+bool uiButtonShown(const UiButton& button);
+
+// The same for an input field: usable, sized, on top at its centre.
+bool uiFieldShown(const UiInputField& field);
+
+// Keyboard and gamepad focus over the controls of the top-most open screen or
+// panel: the focusable buttons that uiButtonShown and the input fields that
+// uiFieldShown. Get it with scene.system<UiFocus>(); each call acts at once.
+class UiFocus : public SceneSystem {
+ public:
+  enum class Direction { Left, Right, Up, Down };
+
+  explicit UiFocus(Scene& scene) : scene_(&scene) {}
+
+  // The objects (buttons and fields) focus may land on, in scene order.
+  std::vector<GameObject*> candidates() const;
+  // The focused one: the last one focused while it is still a candidate,
+  // else the first candidate; null when there is none.
+  GameObject* current();
+  // To the nearest candidate whose centre lies that way; false when there is
+  // none (focus stays).
+  bool move(Direction d);
+  // Clicks the focused button or starts typing in the focused field; false
+  // when there is none.
+  bool press();
+
+  void objectDestroyed(GameObject& o) override;
+
+ private:
+  Scene* scene_;
+  GameObject* current_ = nullptr;
 };
 
 }  // namespace lw

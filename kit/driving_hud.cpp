@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scene.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "engine/vehicle/drive_input.hpp"
@@ -86,7 +87,62 @@ void DrivingHud::showLamps(const lw::VehicleController* v) {
   }
 }
 
-void DrivingHud::onDisable() { controls.release(); }
+namespace {
+constexpr lw::GameKey kHudKeys[] = {lw::GameKey::Engine, lw::GameKey::IndicatorLeft, lw::GameKey::IndicatorRight,
+                                    lw::GameKey::Hazard, lw::GameKey::Reset};
+}  // namespace
+
+void DrivingHud::onDisable() {
+  controls.release();
+  if (auto* keys = scene().findSystem<lw::SceneKeys>())
+    for (lw::GameKey k : kHudKeys) keys->clear(k);
+}
+
+void DrivingHud::onEnable() {
+  auto& keys = scene().system<lw::SceneKeys>();
+  keys.set(lw::GameKey::Engine, [this] { engineKey(); });
+  const std::pair<lw::GameKey, const char*> sides[] = {{lw::GameKey::IndicatorLeft, "indicatorLeft"},
+                                                       {lw::GameKey::IndicatorRight, "indicatorRight"},
+                                                       {lw::GameKey::Hazard, "hazard"},
+                                                       {lw::GameKey::Reset, "resetCar"}};
+  for (const auto& [key, action] : sides)
+    keys.set(key, [this, action = std::string(action)] {
+      if (lw::UiButton* b = pressable(action.c_str())) {
+        b->click();
+        return;
+      }
+      call(action);
+    });
+}
+
+lw::UiButton* DrivingHud::pressable(const char* action, lw::GameObject* first) const {
+  const auto calls = [this, action](const lw::UiButton& b) {
+    return std::any_of(b.bindings.begin(), b.bindings.end(),
+                       [this, action](const lw::UiBinding& x) { return x.target == this && x.action == action; });
+  };
+  if (first)
+    if (lw::UiButton* b = first->get<lw::UiButton>(); b && b->clickable()) return b;
+  for (lw::UiButton* b : scene().findComponents<lw::UiButton>())
+    if (b->clickable() && calls(*b)) return b;
+  return nullptr;
+}
+
+void DrivingHud::engineKey() {
+  // The start prompt while it shows, else the engine button.
+  lw::UiButton* b = pressable("engineOn", startButton);
+  if (!b) b = pressable("engineToggle");
+  if (b)
+    b->click();
+  else
+    engineToggle();
+}
+
+void DrivingHud::engineToggle() {
+  lw::VehicleController* v = vehicle();
+  if (!v) return;
+  v->toggleEngine();
+  engineSwitched(v->engineRunning());
+}
 
 void DrivingHud::toggleIndicator(int which) {
   lw::VehicleController* v = vehicle();
@@ -96,12 +152,7 @@ void DrivingHud::toggleIndicator(int which) {
 }
 
 void DrivingHud::declareActions(lw::ActionTable& t) {
-  t.add("engineToggle", [this] {
-    lw::VehicleController* v = vehicle();
-    if (!v) return;
-    v->toggleEngine();
-    engineSwitched(v->engineRunning());
-  });
+  t.add("engineToggle", [this] { engineToggle(); });
   t.add("engineOn", [this] {
     if (lw::VehicleController* v = vehicle()) v->setEngineRunning(true);
     show(startButton, false);

@@ -6,6 +6,9 @@
 //   engineToggle, engineOn, indicatorLeft, indicatorRight, hazard,
 //   nextControl (also NextControl), resetCar (the shown vehicle's
 //   kit::CarRecovery), show NAME, hide NAME.
+// It also sets the scene's engine, indicator, hazard and reset keys: each presses the
+// HUD's own button for it (running all that button's calls, as a click
+// would), or acts on the vehicle when no such button can be pressed.
 // Every element is optional: a HUD without an RPM needle leaves it null.
 // A course subclasses it for the vehicle it shows and what it adds.
 #include <glm/vec4.hpp>
@@ -14,6 +17,7 @@
 #include "props/on_screen_controls.hpp"
 
 namespace lw {
+class UiButton;
 class UiImage;
 class UiText;
 class VehicleController;
@@ -45,6 +49,7 @@ class DrivingHud : public lw::Behaviour {
   lw::GameObject* engineGlow = nullptr;   // shown while the engine runs
   lw::GameObject* startButton = nullptr;  // hidden once it starts the engine
 
+  void onEnable() override;
   void update() override;
   void onDisable() override;
   void remap(const lw::ObjectRemap& m) override;
@@ -66,6 +71,12 @@ class DrivingHud : public lw::Behaviour {
   void showReadouts(const lw::VehicleController* v);
   void showLamps(const lw::VehicleController* v);
   void toggleIndicator(int which);
+  void engineToggle();
+  // The first button a player could press now that calls `action` on this
+  // HUD; `first`, when it can be pressed, comes before any other.
+  lw::UiButton* pressable(const char* action, lw::GameObject* first = nullptr) const;
+  // What the engine key does: presses the start prompt or the engine button.
+  void engineKey();
 
   signed char lampShown_[2] = {-1, -1};  // idle (0), lit (1), dim (2), unset (-1)
   long shownSpeed_ = -1;

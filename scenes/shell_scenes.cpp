@@ -8,6 +8,7 @@
 #include "ads/main_ads.hpp"
 #include "engine/audio.hpp"
 #include "engine/render/renderable.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
@@ -169,6 +170,8 @@ void buildProfile(lw::Scene& s) {
   p.Save2 = &ui.require("Save2");
   p.Fil_Dot = listOf(ui, "Fil_Dot", kPictures);
   ui.connect({{"", &p}});
+  // Back to the menu while editing; a first profile has to be saved.
+  s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"Save2"});
 }
 
 void buildSplash(lw::Scene& s) {
@@ -203,6 +206,8 @@ void buildMainManu(lw::Scene& s) {
   m.Exitpnl->add<Main_Ads>();
 
   ui.connect({{"", &m}});
+  // Esc closes an open panel, else asks whether to quit.
+  s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"ExitNo", "SettingsBack", "ExitButton"});
 }
 
 void buildGarage(lw::Scene& s) {
@@ -224,6 +229,7 @@ void buildGarage(lw::Scene& s) {
   g.Profile_Pic = listOf(ui, "Profile_Pic", kPictures);
 
   ui.connect({{"", &g}});
+  s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"Panel[0]/Card/Ok", "Panel[1]/Card/Ok", "BackButton"});
 }
 
 void buildModeselection(lw::Scene& s) {
@@ -240,6 +246,7 @@ void buildModeselection(lw::Scene& s) {
   animateTrafficLight(ui.require("Loading/LoadingLight"));
 
   ui.connect({{"", &m}});
+  s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"BackButton"});
 }
 
 lw::SceneBuilder loadingScene(std::string target) {
@@ -261,5 +268,6 @@ lw::SceneBuilder placeholderScene(std::string title) {
     auto& p = s.create("PlaceholderManager").add<PlaceholderScreen>();
     s.setManager(&p);
     ui.connect({{"", &p}});
+    s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"PlaceholderBack"});
   };
 }

@@ -9,6 +9,7 @@
 #include "engine/render/meshes.hpp"
 #include "engine/render/renderable.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "engine/vehicle/follow_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
@@ -136,6 +137,9 @@ void build(lw::Scene& s) {
                               });
 
   buildHud(s);
+  auto& keys = s.system<lw::SceneKeys>();
+  keys.set(lw::GameKey::Back, [&s] { s.runtime().loadScene("MainManu"); });
+  keys.set(lw::GameKey::Reset, [m = &mgr] { m->call("ResetCar"); });
 
   auto& cam = s.create("MainCamera");
   auto& camera = cam.add<lw::Camera>();

@@ -377,8 +377,9 @@ class FileBuilder {
 
   void button(const JsonValue& spec, lw::GameObject& o) const {
     auto& b = o.add<lw::UiButton>();
-    if (plainTrue(spec, {"interactable"})) return;
+    if (plainTrue(spec, {"interactable", "focus"})) return;
     b.interactable = spec.booleanOr("interactable", true);
+    b.focusable = spec.booleanOr("focus", true);
   }
 
   void slider(const JsonValue& spec, lw::GameObject& o) const {

@@ -19,9 +19,10 @@ lw::VehicleController* SchoolProHud::vehicle() const {
   return car ? car->get<lw::VehicleController>() : nullptr;
 }
 
-bool SchoolProHud::lampBlinking(int side, const lw::VehicleController*) const {
+// The manager's indicator animators, or the car's indicator however it was set.
+bool SchoolProHud::lampBlinking(int side, const lw::VehicleController* v) const {
   const lw::Animator* a = manager ? (side == 0 ? manager->leftIndButton : manager->rightIndButton) : nullptr;
-  return a && a->enabled();
+  return (a && a->enabled()) || DrivingHud::lampBlinking(side, v);
 }
 
 void SchoolProHud::engineSwitched(bool running) {

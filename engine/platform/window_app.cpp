@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/platform/audio_mixer.hpp"
 #include "engine/render/frame_painter.hpp"
@@ -16,6 +17,7 @@
 #include "engine/render/gl_context.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
@@ -36,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFixedFrame = 1.f / 60.f;
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kTiltFullDegrees = 35.f;
+// The left stick moves the focus once each time it is pushed past this.
+constexpr float kStickNavigate = 0.6f;
 
 float stick(Sint16 raw) {
   const float v = std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f);
@@ -57,7 +61,6 @@ struct WindowApp::Impl {
   explicit Impl(Runtime& r) : rt(r) {}
 
   Runtime& rt;
-  WindowApp* owner = nullptr;
   WindowOptions options;
   GlContext context;
   FramePainter painter;
@@ -74,6 +77,8 @@ struct WindowApp::Impl {
 
   bool overlay = false;
   bool mouseDown = false;
+  bool tiltDrag = false;  // the primary button went down on no control
+  std::optional<UiFocus::Direction> stickHeld;
   bool moved = false;
   glm::vec2 mousePixel{0.f};
   float lastPointerX = 0.f;
@@ -83,6 +88,9 @@ struct WindowApp::Impl {
   double shakeStart = -1.0;
   double lastFrameMs = 0.0;
   double startup = -1.0;
+
+  // A real window, or an offscreen one that was asked to take input.
+  bool takesInput() const { return !options.offscreen || options.input; }
 
   // Size of the framebuffer, and pixels per window unit.
   glm::ivec2 size() const { return context.drawableSize(); }
@@ -113,44 +121,49 @@ struct WindowApp::Impl {
     padSensor = false;
   }
 
+  // What a key does where the scene sets nothing.
+  static void defaultKey(Scene& s, GameKey key) {
+    VehicleController* v = playerVehicle(s);
+    if (!v) return;
+    auto toggle = [v](Indicator want) { v->setIndicator(v->indicator() == want ? Indicator::Off : want); };
+    switch (key) {
+      case GameKey::Engine: v->toggleEngine(); break;
+      case GameKey::IndicatorLeft: toggle(Indicator::Left); break;
+      case GameKey::IndicatorRight: toggle(Indicator::Right); break;
+      case GameKey::Hazard: toggle(Indicator::All); break;
+      case GameKey::Back:
+      case GameKey::Reset:
+      case GameKey::Camera: break;
+    }
+  }
+
   // Game actions go through the input phase of the next frame.
-  void indicator(int which) {
-    if (owner->onIndicatorKey) {
-      auto fn = owner->onIndicatorKey;
-      rt.queueInput([fn, which] { fn(which); });
-      return;
-    }
-    rt.queueInput([r = &rt, which] {
-      if (!r->scene()) return;
-      if (VehicleController* v = playerVehicle(*r->scene())) {
-        const auto want = static_cast<Indicator>(which);
-        v->setIndicator(v->indicator() == want ? Indicator::Off : want);
-      }
+  void gameKey(GameKey key) {
+    rt.queueInput([r = &rt, key] {
+      Scene* s = r->scene();
+      if (s && !runSceneKey(*s, key)) defaultKey(*s, key);
     });
   }
-  void hazard() {
-    if (owner->onHazardKey) {
-      rt.queueInput(owner->onHazardKey);
-      return;
-    }
-    rt.queueInput([r = &rt] {
-      if (!r->scene()) return;
-      if (VehicleController* v = playerVehicle(*r->scene()))
-        v->setIndicator(v->indicator() == Indicator::All ? Indicator::Off : Indicator::All);
+  // Enter or pad A: presses the focused button; without one Enter is the
+  // engine key (pad A is the handbrake, polled).
+  void confirm(bool engineOtherwise) {
+    rt.queueInput([r = &rt, engineOtherwise] {
+      Scene* s = r->scene();
+      if (!s) return;
+      if (s->system<UiFocus>().press()) return;
+      if (engineOtherwise && !runSceneKey(*s, GameKey::Engine)) defaultKey(*s, GameKey::Engine);
     });
   }
-  void engine() {
-    if (owner->onEngineKey) {
-      rt.queueInput(owner->onEngineKey);
-      return;
-    }
-    rt.queueInput([r = &rt] {
-      if (!r->scene()) return;
-      if (VehicleController* v = playerVehicle(*r->scene())) v->toggleEngine();
+  void navigate(UiFocus::Direction d) {
+    rt.queueInput([r = &rt, d] {
+      if (Scene* s = r->scene()) s->system<UiFocus>().move(d);
     });
   }
-  void simple(const std::function<void()>& fn) {
-    if (fn) rt.queueInput(fn);
+  // Some button of an open screen or panel has the focus: arrows, the d-pad
+  // and the left stick move it instead of driving.
+  bool menuFocus() {
+    Scene* s = rt.scene();
+    return s && s->system<UiFocus>().current();
   }
 
   void pointer(int kind, glm::vec2 px) {
@@ -213,61 +226,84 @@ struct WindowApp::Impl {
       }
       return;
     }
+    // Arrows repeat while held when they move the focus.
+    if (const auto d = arrowDirection(key)) {
+      if (menuFocus()) navigate(*d);
+      return;
+    }
     if (k.repeat) return;
     switch (key) {
-      case SDLK_q:
-        indicator(static_cast<int>(Indicator::Left));
-        break;
-      case SDLK_e:
-        indicator(static_cast<int>(Indicator::Right));
-        break;
-      case SDLK_h:
-        hazard();
-        break;
+      case SDLK_q: gameKey(GameKey::IndicatorLeft); break;
+      case SDLK_e: gameKey(GameKey::IndicatorRight); break;
+      case SDLK_h: gameKey(GameKey::Hazard); break;
+      case SDLK_r: gameKey(GameKey::Reset); break;
+      case SDLK_c: gameKey(GameKey::Camera); break;
       case SDLK_RETURN:
-      case SDLK_KP_ENTER:
-        engine();
-        break;
-      case SDLK_ESCAPE:
-        simple(owner->onBackKey);
-        break;
-      case SDLK_c:
-        simple(owner->onCameraKey);
-        break;
-      default:
-        break;
+      case SDLK_KP_ENTER: confirm(true); break;
+      case SDLK_ESCAPE: gameKey(GameKey::Back); break;
+      default: break;
+    }
+  }
+
+  static std::optional<UiFocus::Direction> arrowDirection(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_LEFT: return UiFocus::Direction::Left;
+      case SDLK_RIGHT: return UiFocus::Direction::Right;
+      case SDLK_UP: return UiFocus::Direction::Up;
+      case SDLK_DOWN: return UiFocus::Direction::Down;
+      default: return std::nullopt;
     }
   }
 
   void padButton(Uint8 button) {
     switch (button) {
-      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        indicator(static_cast<int>(Indicator::Left));
-        break;
-      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        indicator(static_cast<int>(Indicator::Right));
-        break;
-      case SDL_CONTROLLER_BUTTON_Y:
-        hazard();
-        break;
-      case SDL_CONTROLLER_BUTTON_X:
-        engine();
-        break;
-      case SDL_CONTROLLER_BUTTON_START:
-        simple(owner->onBackKey);
-        break;
-      case SDL_CONTROLLER_BUTTON_BACK:
-        simple(owner->onCameraKey);
-        break;
-      default:
-        break;
+      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: gameKey(GameKey::IndicatorLeft); break;
+      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: gameKey(GameKey::IndicatorRight); break;
+      case SDL_CONTROLLER_BUTTON_Y: gameKey(GameKey::Hazard); break;
+      case SDL_CONTROLLER_BUTTON_X: gameKey(GameKey::Engine); break;
+      case SDL_CONTROLLER_BUTTON_B:
+      case SDL_CONTROLLER_BUTTON_START: gameKey(GameKey::Back); break;
+      case SDL_CONTROLLER_BUTTON_BACK: gameKey(GameKey::Reset); break;
+      case SDL_CONTROLLER_BUTTON_RIGHTSTICK: gameKey(GameKey::Camera); break;
+      case SDL_CONTROLLER_BUTTON_A: confirm(false); break;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: navigate(UiFocus::Direction::Left); break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: navigate(UiFocus::Direction::Right); break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: navigate(UiFocus::Direction::Up); break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: navigate(UiFocus::Direction::Down); break;
+      default: break;
     }
+  }
+
+  // The left stick moves the focus once per push while a menu has it.
+  void stickNavigate(float x, float y) {
+    std::optional<UiFocus::Direction> d;
+    if (std::fabs(x) >= kStickNavigate && std::fabs(x) >= std::fabs(y))
+      d = x < 0 ? UiFocus::Direction::Left : UiFocus::Direction::Right;
+    else if (std::fabs(y) >= kStickNavigate)
+      d = y < 0 ? UiFocus::Direction::Up : UiFocus::Direction::Down;  // SDL's y grows downwards
+    if (d && d != stickHeld) navigate(*d);
+    stickHeld = d;
+  }
+
+  // A press on no button or slider drags to tilt (tilt mode without a sensor).
+  bool pressOnControl(glm::vec2 px) {
+    Scene* s = rt.scene();
+    if (!s) return false;
+    for (const GameObject* o = uiHitTest(*s, px); o; o = o->parent())
+      if (o->get<UiButton>() || o->get<UiSlider>() || o->get<UiInputField>()) return true;
+    return false;
+  }
+  void setTiltPointer(int windowX) {
+    const glm::ivec2 w = context.windowSize();
+    if (w.x > 0)
+      VehicleController::playerInput().pointerX =
+          std::clamp(static_cast<float>(windowX) / static_cast<float>(w.x), 0.f, 1.f);
   }
 
   void pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (options.offscreen) {
+      if (!takesInput()) {
         if (e.type == SDL_QUIT) quit = true;
         continue;
       }
@@ -288,6 +324,8 @@ struct WindowApp::Impl {
             const glm::vec2 px = toPixel(e.button.x, e.button.y);
             mouseDown = true;
             if (painter.uiReady() && painter.ui().adClick(rt.ads(), px)) break;
+            tiltDrag = !pressOnControl(px);
+            if (tiltDrag) setTiltPointer(e.button.x);
             pointer(0, px);
           }
           break;
@@ -295,15 +333,14 @@ struct WindowApp::Impl {
           if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
             mouseDown = false;
             moved = false;
+            tiltDrag = false;
+            VehicleController::playerInput().pointerX = 0.5f;
             pointer(2, toPixel(e.button.x, e.button.y));
           }
           break;
         case SDL_MOUSEMOTION: {
           mousePixel = toPixel(e.motion.x, e.motion.y);
-          const glm::ivec2 w = context.windowSize();
-          if (w.x > 0)
-            VehicleController::playerInput().pointerX =
-                std::clamp(static_cast<float>(e.motion.x) / static_cast<float>(w.x), 0.f, 1.f);
+          if (tiltDrag) setTiltPointer(e.motion.x);
           if (mouseDown) moved = true;
           break;
         }
@@ -335,7 +372,7 @@ struct WindowApp::Impl {
 
   // Keyboard and pad state into the shared driving input.
   void pollDevices() {
-    if (options.offscreen) return;
+    if (!takesInput()) return;
     DriveInputState& in = VehicleController::playerInput();
     const bool typingNow = textFocused();
     if (typingNow != textInput) {
@@ -347,20 +384,32 @@ struct WindowApp::Impl {
     }
     const Uint8* k = SDL_GetKeyboardState(nullptr);
     const bool drive = !textInput;
-    in.keyUp = drive && (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]);
-    in.keyDown = drive && (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]);
-    in.keyLeft = drive && (k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]);
-    in.keyRight = drive && (k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]);
+    // Arrows and the left stick belong to an open menu's focus.
+    const bool menu = menuFocus();
+    const bool arrows = drive && !menu;
+    in.keyUp = drive && (k[SDL_SCANCODE_W] || (arrows && k[SDL_SCANCODE_UP]));
+    in.keyDown = drive && (k[SDL_SCANCODE_S] || (arrows && k[SDL_SCANCODE_DOWN]));
+    in.keyLeft = drive && (k[SDL_SCANCODE_A] || (arrows && k[SDL_SCANCODE_LEFT]));
+    in.keyRight = drive && (k[SDL_SCANCODE_D] || (arrows && k[SDL_SCANCODE_RIGHT]));
     in.keyBrake = drive && k[SDL_SCANCODE_SPACE];
+    if (!tiltDrag) in.pointerX = 0.5f;
     if (pad) {
-      in.padSteer = stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+      const float lx = stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+      const float ly = stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+      if (menu)
+        stickNavigate(lx, ly);
+      else
+        stickHeld.reset();
+      in.padSteer = menu ? 0.f : lx;
       in.padThrottle = trigger(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-      in.padBrake = std::max(trigger(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT)),
-                             SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B) ? 1.f : 0.f);
+      in.padBrake = trigger(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+      in.padHandbrake = !menu && SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
       in.padTilt = padSensor ? std::optional<float>(padTilt) : std::nullopt;
     } else {
       in.padSteer = in.padThrottle = in.padBrake = 0.f;
+      in.padHandbrake = false;
       in.padTilt.reset();
+      stickHeld.reset();
     }
   }
 
@@ -410,7 +459,7 @@ struct WindowApp::Impl {
   }
 };
 
-WindowApp::WindowApp(Runtime& rt) : impl_(std::make_unique<Impl>(rt)) { impl_->owner = this; }
+WindowApp::WindowApp(Runtime& rt) : impl_(std::make_unique<Impl>(rt)) {}
 WindowApp::~WindowApp() { close(); }
 const std::string& WindowApp::error() const { return impl_->error; }
 double WindowApp::startupMs() const { return impl_->startup; }
@@ -434,7 +483,7 @@ bool WindowApp::open(const WindowOptions& o) {
     return false;
   }
   if (o.fullscreen) d.context.setFullscreen(true);
-  if (!o.offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+  if (d.takesInput() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     d.sdlInput = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) d.openPad(i);
   }

@@ -4,11 +4,20 @@
 // time, and draws each frame. It turns the keyboard, a game controller, the
 // mouse and text input into driving input, UI pointer events and typing.
 //
-// Keys: arrows/WASD drive, Space brakes, Q/E indicators, H hazard lights,
-// Enter engine, Escape back, C camera, F1 debug overlay, F11 fullscreen.
-// Controller: left stick steers, right/left triggers are throttle/brake,
-// shoulders indicators, Y hazard, X engine, B brake, Start back.
-#include <functional>
+// Game keys run the scene's entries (engine/scene_keys.hpp); an entry the
+// scene leaves unset acts on the player's car (engine, indicators, hazard) or
+// does nothing. While a button of an open screen or panel has the focus
+// (UiFocus, drawn as a ring), the arrows, the d-pad and the left stick move
+// it, Enter and pad A press it.
+//
+// Keyboard: arrows/WASD drive, Space brakes (and handbrake), Q/E indicators,
+// H hazard lights, Enter engine, Escape back/pause, R reset, C camera, F1
+// debug overlay, F11 fullscreen.
+// Controller: left stick steers, right/left triggers throttle/brake, A
+// handbrake, B back, Start back/pause, X engine, Y hazard, shoulders
+// indicators, Back reset, right stick click camera.
+// Tilt without a sensor: the pointer steers while the primary button is held
+// down on no control.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +33,9 @@ struct WindowOptions {
   bool vsync = true;
   // Rendering only: a hidden context, no input (screenshots, benchmarks).
   bool offscreen = false;
+  // With offscreen: still read SDL's events and game controllers (tests
+  // push events or attach virtual controllers).
+  bool input = false;
   bool audio = true;
 };
 
@@ -56,14 +68,6 @@ class WindowApp {
 
   // Writes the last drawn frame (redrawn now) as a PNG.
   bool screenshot(const std::string& file);
-
-  // Game actions of keys and controller buttons. Unset ones act on the
-  // player's car directly (indicators, hazard, engine) or do nothing.
-  std::function<void(int)> onIndicatorKey;  // Indicator value: 1 right, 2 left
-  std::function<void()> onHazardKey;
-  std::function<void()> onEngineKey;
-  std::function<void()> onBackKey;
-  std::function<void()> onCameraKey;
 
  private:
   struct Impl;

@@ -783,11 +783,31 @@ void SceneDrawer::drawMap(const UiMap& m, const PixelRect& r, const Look& look) 
   textAt(dl, fonts, true, nr * 1.3f, nc, look.colour(glm::vec4(1.f)), "N", 0.5f, 0.5f);
 }
 
+// A ring around the control that has the keyboard and pad focus, pulsing a
+// little so it reads as a cursor.
+void drawFocusRing(ImDrawList* dl, Scene& scene, float screenH, double time) {
+  UiFocus* focus = scene.findSystem<UiFocus>();
+  const GameObject* b = focus ? focus->current() : nullptr;
+  if (!b) return;
+  const UiRect* rect = b->get<UiRect>();
+  if (!rect) return;
+  const float scale = rect->canvas() ? rect->canvas()->scaleFactor() : 1.f;
+  const PixelRect r = uidraw::toTopLeft(rect->screenRect(), screenH);
+  const float width = std::max(3.f, 7.f * scale);
+  const float pad = width * 0.5f + 4.f * scale + 3.f * scale * static_cast<float>(0.5 + 0.5 * std::sin(time * 5.0));
+  const ImVec2 a{r.min.x - pad, r.min.y - pad}, c{r.max.x + pad, r.max.y + pad};
+  float round = std::min(c.x - a.x, c.y - a.y) * 0.5f;
+  if (const UiImage* img = b->get<UiImage>()) round = std::min(round, img->cornerRadius * scale + pad);
+  dl->AddRect(a, c, IM_COL32(20, 24, 40, 200), round, 0, width + 4.f * scale);
+  dl->AddRect(a, c, IM_COL32(255, 214, 64, 255), round, 0, width);
+}
+
 bool drawSceneWith(ImDrawList* dl, const Fonts& fonts, Scene& scene, int width, int height, double time,
                    PictureCache* pictures = nullptr) {
   setUiScreenSize(scene, static_cast<float>(width), static_cast<float>(height));
   SceneDrawer d{dl, fonts, static_cast<float>(height), time, pictures};
   for (const GameObject* root : scene.roots()) d.drawTree(*root, nullptr, Look{});
+  drawFocusRing(dl, scene, static_cast<float>(height), time);
   return d.wantsText;
 }
 

@@ -39,7 +39,7 @@ struct DriveInputState {
   std::optional<float> padTilt;  // sensor tilt, -1..1, when the pad has one
   // On-screen controls.
   bool pedalGas = false, pedalBrake = false, buttonLeft = false, buttonRight = false;
-  float pointerX = 0.5f;       // 0..1 across the window, for tilt without a sensor
+  float pointerX = 0.5f;       // 0..1 across the window while dragging to tilt (no sensor)
   float wheelAngle = 0.f;      // degrees the on-screen wheel is turned, -wheelRange..wheelRange
   float joystickX = 0.f, joystickY = 0.f;  // -1..1
 };

@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 
 namespace lw {
@@ -216,8 +217,12 @@ void registerVehicleCommands(ScriptRunner& runner) {
                                  if (l.arg(0).text != "on" && l.arg(0).text != "off")
                                    throw ScriptSyntaxError(l.number, l.arg(0).text, "expected on or off");
                                },
-                               [vehicle](const ScriptLine& l) {
-                                 vehicle().setEngineRunning(l.arg(0).text == "on");
+                               [vehicle, &rt](const ScriptLine& l) {
+                                 // As the scene's engine control: its entry toggles.
+                                 VehicleController& v = vehicle();
+                                 const bool on = l.arg(0).text == "on";
+                                 if (v.engineRunning() != on) runSceneKey(*rt.scene(), GameKey::Engine);
+                                 if (v.engineRunning() != on) v.setEngineRunning(on);
                                  return Outcome::Continue;
                                }});
   runner.addCommand("indicator", {1, 1,

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/animator.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "school_pro/demo_manager_dp.hpp"
 #include "school_pro/game_manager_dp.hpp"
@@ -169,6 +170,14 @@ SchoolProHudLinks wireSchoolProHud(lw::Scene& s, gameManagerDP& mgr, const Schoo
   }
 
   ui.connect({{"", &mgr}, {"hud", &hud}, {"map", &minimap}});
+
+  // The driving screen's own buttons never take the keyboard's focus; Esc
+  // closes the pause panel, the progress page or a warning, else pauses.
+  for (const char* name : {"pauseButton", "musicButton", "controlButton", "progressButton", "startEngineButton",
+                           "leftIndButton", "rightIndButton"})
+    need(ui, name).require<lw::UiButton>().focusable = false;
+  s.system<lw::SceneKeys>().setPressFirst(
+      lw::GameKey::Back, {"pausePanel/resumeButton", "progressCloseButton", "closeWarningButton", "pauseButton"});
   return links;
 }
 
