@@ -80,6 +80,7 @@ void PROFILE::Save_Load() {
 
 void PROFILE::Cancel() {
   if (!editing_ || !runtime().loadScene("MainManu")) return;
+  ads::hide(lw::BannerSlot::TopLeft);
   if (progress::name() != startName_) progress::setName(startName_);
   if (!startPic_) {
     if (progress::hasPic()) progress::deletePic();

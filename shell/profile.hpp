@@ -39,8 +39,8 @@ class PROFILE : public lw::Behaviour {
   // Marks the profile saved and opens "Splash"; with a blank field it asks
   // for a name and stays.
   void Save_Load();
-  // Editing only: puts back the name and picture the screen opened with and
-  // opens "MainManu".
+  // Editing only: puts back the name and picture the screen opened with,
+  // takes its banner away and opens "MainManu".
   void Cancel();
 
  protected:

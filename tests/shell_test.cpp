@@ -356,10 +356,13 @@ TEST_F(ShellProfile, EditingCancelsBackToTheMenuWithTheProfileAsItWas) {
     p.profile->call("Save");
     p.profile->call("Get_profile", 3);
     ASSERT_EQ(PS::GetString(keys::Name), "Bo");
+    lw::AdService::ram_ok = true;
     p.profile->call("Cancel");
     p.profile->call("Save_Load");  // too late: the menu was asked for first
+    lw::AdService::ram_ok = false;
     frames(1);
     EXPECT_EQ(sceneName(), "MainManu");
+    EXPECT_EQ(rt.ads().calls().back(), "hide top-left") << "the menu has a banner of its own";
     restartStore();
     EXPECT_EQ(PS::GetString(keys::Name), "Ana");
     EXPECT_EQ(PS::HasKey(keys::PIC), c.pic.has_value());
