@@ -58,6 +58,7 @@ void setName(const std::string& n) { PS::SetString(keys::Name, n); }
 bool hasPic() { return PS::HasKey(keys::PIC); }
 int pic() { return PS::GetInt(keys::PIC); }
 void setPic(int index) { PS::SetInt(keys::PIC, index); }
+void deletePic() { PS::DeleteKey(keys::PIC); }
 int picIndexFor(int count) {
   const int p = pic();
   return p >= 0 && p < count ? p : 0;
@@ -73,7 +74,38 @@ void setVolime(float v) { PS::SetFloat(keys::Volime, v); }
 float musicVolume() { return static_cast<float>(PS::GetInt(keys::music, 1)); }
 bool letterSoundOn() { return PS::GetInt(keys::Music) == 0; }
 
-void setMobileControl(int type) { PS::SetInt(keys::MobileControl, type); }
+int storedControl(lw::MobileControl type) {
+  switch (type) {
+    case lw::MobileControl::SteeringWheel: return 0;
+    case lw::MobileControl::Buttons: return 1;
+    case lw::MobileControl::Tilt: return 2;
+    case lw::MobileControl::Joystick: return 3;
+  }
+  return 1;
+}
+
+std::optional<lw::MobileControl> controlFromStored(int stored) {
+  switch (stored) {
+    case 0: return lw::MobileControl::SteeringWheel;
+    case 1: return lw::MobileControl::Buttons;
+    case 2: return lw::MobileControl::Tilt;
+    case 3: return lw::MobileControl::Joystick;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<lw::MobileControl> mobileControl() {
+  return controlFromStored(PS::GetInt(keys::MobileControl, -1));
+}
+
+void setMobileControl(lw::MobileControl type) {
+  PS::SetInt(keys::MobileControl, storedControl(type));
+  lw::MobileControls::set(type);
+}
+
+void loadMobileControl() {
+  if (const std::optional<lw::MobileControl> type = mobileControl()) lw::MobileControls::set(*type);
+}
 
 bool unlockAllCars() { return PS::GetInt(keys::UnlockAllCars) == 1; }
 bool vehicleOwned(int n) { return PS::GetInt(keys::Vehicle(n)) == 1; }

@@ -1,8 +1,11 @@
 #pragma once
 // Every key of the progress store, with typed access.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/vehicle/drive_input.hpp"
 
 namespace keys {
 
@@ -58,6 +61,7 @@ void setName(const std::string& n);
 bool hasPic();
 int pic();
 void setPic(int index);
+void deletePic();
 // The stored picture when it exists in a list of `count` pictures, else 0.
 int picIndexFor(int count);
 
@@ -72,7 +76,16 @@ void setVolime(float v);
 float musicVolume();  // "music", read with default 1
 bool letterSoundOn();  // "Music" is 0
 
-void setMobileControl(int type);
+// The control type as "MobileControl" stores it: 0 steering wheel, 1 buttons,
+// 2 tilt, 3 joystick.
+int storedControl(lw::MobileControl type);
+std::optional<lw::MobileControl> controlFromStored(int stored);
+// The stored control type; nothing when none (or an unknown one) is stored.
+std::optional<lw::MobileControl> mobileControl();
+// Stores the type and puts it in effect.
+void setMobileControl(lw::MobileControl type);
+// Puts the stored type in effect; without one the type in effect stays.
+void loadMobileControl();
 
 bool unlockAllCars();
 bool vehicleOwned(int n);

@@ -52,4 +52,11 @@ Log& Log::global() {
 
 void logLine(std::string_view text) { Log::global().write(text); }
 
+bool LogOnChange::write(std::string_view text) {
+  if (last_ && *last_ == text) return false;
+  last_ = std::string(text);
+  logLine(text);
+  return true;
+}
+
 }  // namespace lw

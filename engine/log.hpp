@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,16 @@ class Log {
 
 // Shorthand for Log::global().write.
 void logLine(std::string_view text);
+
+// For a value looked at every frame: its line goes to the global log only
+// when it differs from the line this writer wrote last.
+class LogOnChange {
+ public:
+  // Returns whether the line was written.
+  bool write(std::string_view text);
+
+ private:
+  std::optional<std::string> last_;
+};
 
 }  // namespace lw

@@ -8,7 +8,7 @@
 
 void gifFile::update() {
   if (animatedImages.empty()) {
-    lw::logLine("gifFile on " + gameObject().name() + ": no pictures");
+    faultLog_.write("gifFile on " + gameObject().name() + ": no pictures");
     return;
   }
   lw::UiImage& image = lw::checkedNotNull(animatedImageObj, "animatedImageObj");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "engine/log.hpp"
 
 namespace lw {
 class UiImage;
@@ -18,4 +19,7 @@ class gifFile : public lw::Behaviour {
 
   void update() override;
   void remap(const lw::ObjectRemap& map) override;
+
+ private:
+  lw::LogOnChange faultLog_;
 };

@@ -162,13 +162,15 @@ void buildSplashtwo(lw::Scene& s) {
 
 void buildProfile(lw::Scene& s) {
   UiLayout ui(s);
-  ui.load("profile");
+  ui.load("profile", nullptr, {{"title", PROFILE::title()}});
   auto& p = s.create("ProfileManager").add<PROFILE>();
   s.setManager(&p);
   p.Fild = &ui.require("Fild");
   p.Save1 = &ui.require("Save1");
   p.Save2 = &ui.require("Save2");
   p.Fil_Dot = listOf(ui, "Fil_Dot", kPictures);
+  p.NameMessage = &ui.require("NameMessage");
+  p.CancelButton = &ui.require("CancelButton");
   ui.connect({{"", &p}});
   // Back to the menu while editing; a first profile has to be saved.
   s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"Save2"});
@@ -201,6 +203,9 @@ void buildMainManu(lw::Scene& s) {
   m.level1 = &ui.require<lw::UiText>("level1");
   m.Profile_Pic = listOf(ui, "Profile_Pic", kPictures);
   m.Volime_Slider = &ui.require<lw::UiSlider>("Volime_Slider");
+  // In lw::MobileControl order: buttons, tilt, steering wheel.
+  m.ControlMarks = {&ui.require("ButtonsSelected"), &ui.require("TiltSelected"), &ui.require("SteeringSelected")};
+  m.LinkNotice = &ui.require("LinkNotice");
   // The pop-up panels swap the menu banner for the side one while they show.
   m.Settingpnl->add<Main_Ads>();
   m.Exitpnl->add<Main_Ads>();

@@ -297,7 +297,7 @@ void gameManagerDP::offEngine() {
   need(startEngineButton, "startEngineButton").require<lw::UiImage>().picture = engineStartSprite;
 }
 
-void gameManagerDP::dragOff() { lw::checkedNotNull(controller().body(), "car body").drag = 0.01f; }
+void gameManagerDP::dragOff() { lw::checkedNotNull(controller().body(), "car body").drag = kFreeDrag; }
 
 void gameManagerDP::progresspage() {
   lw::GameObject& page = need(progressPage, "progressPage");

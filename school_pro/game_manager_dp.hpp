@@ -45,6 +45,8 @@ class gameManagerDP : public lw::Behaviour, public CarList {
   static constexpr int kFarClipLevel = 10;
   static constexpr float kFarClipAtStart = 100.f;
   static constexpr float kFarClipLoaded = 80.f;
+  // The car's drag when nothing holds it back (dragOff).
+  static constexpr float kFreeDrag = 0.01f;
 
   SchoolProRules rules;
 

@@ -37,6 +37,7 @@ void gamePlayDP::onTriggerEnter(lw::Collider& other) {
   if (tag == "levelSelect") {
     // Decided on entry, so the exit matches it.
     std::erase(ignoredZones_, &other);
+    std::erase(lockedZones_, &other);
     if (levelInProgress())
       ignoredZones_.push_back(&other);
     else
@@ -85,6 +86,8 @@ void gamePlayDP::onTriggerExit(lw::Collider& other) {
   const std::string tag = zone.tag();
   // A level zone brushed mid-level is left alone, trigger and all.
   if (tag == "levelSelect" && std::erase(ignoredZones_, &other) > 0) return;
+  if (tag == "levelSelect" && std::erase(lockedZones_, &other) > 0 && !levelInProgress())
+    gameObject().require<lw::Rigidbody>().drag = gameManagerDP::kFreeDrag;
 
   // The two tests are independent: a failing rule check still lets the
   // other run and the zone be switched off.
@@ -129,6 +132,7 @@ void gamePlayDP::levelZoneEnter(lw::Collider& zoneCollider) {
   gameManagerDP::levelNo() = level;
 
   if (progress::levels() < level) {
+    lockedZones_.push_back(&zoneCollider);
     lw::checkedNotNull(m.redWarnLoop, "redWarnLoop").setActive(true);
     m.instuction(kLockedLevel);
     return;

@@ -13,6 +13,8 @@ class levelSelect;
 class gamePlayDP : public lw::Behaviour {
   LW_BEHAVIOUR(gamePlayDP)
  public:
+  // A level zone slows the car down; a locked one gives the free drag back
+  // when the car leaves it, as its message has no button that would.
   static constexpr float kZoneDrag = 5.f;
 
   gameManagerDP* manager = nullptr;
@@ -35,4 +37,6 @@ class gamePlayDP : public lw::Behaviour {
   std::string PrefName;
   // Level zones entered mid-level: their exit is ignored too.
   std::vector<const lw::Collider*> ignoredZones_;
+  // Locked level zones the car is in.
+  std::vector<const lw::Collider*> lockedZones_;
 };

@@ -1,6 +1,8 @@
 #include "shell/loading_dp.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
@@ -16,8 +18,9 @@ lw::Sequence LoadingDP::Awak() {
   // The engine owns the load; it outlives this scene's sequences.
   const lw::SceneLoad* operation = runtime().loadSceneAsync(sceneIndex);
   if (!operation) co_return;
+  lw::LogOnChange progressLog;
   while (!operation->done) {
-    lw::logLine("Ok");
+    progressLog.write("loading " + std::to_string(std::lround(operation->progress * 100.f)) + "%");
     lw::checkedNotNull(slider, "slider").setValueWithoutNotify(fill(operation->progress));
     co_await lw::nextFrame();
   }

@@ -29,9 +29,20 @@ void MainManuDP::start() {
   ShellView::showPicture(Profile_Pic);
   if (!progress::hasVolime()) progress::setVolime(0.5f);
   Lode_Volime();
+  progress::loadMobileControl();
+  showControl();
 }
 
-void MainManuDP::update() { lw::logLine(std::to_string(ShellView::refreshCounter(level1))); }
+void MainManuDP::update() {
+  counterLog_.write("counter " + std::to_string(ShellView::refreshCounter(level1)) + "/15");
+  opener_.update(time().unscaledDeltaTime);
+}
+
+void MainManuDP::showControl() {
+  const auto shown = static_cast<std::size_t>(lw::MobileControls::setting());
+  for (std::size_t i = 0; i < ControlMarks.size(); ++i)
+    lw::checkedNotNull(ControlMarks[i], "ControlMarks entry").setActive(i == shown);
+}
 
 void MainManuDP::UpdateVolumeSettings() {
   lw::checkedNotNull(music, "music").require<lw::SoundSource>().volume = progress::musicVolume();
@@ -70,20 +81,19 @@ void MainManuDP::yes() {
   runtime().device().vibrate();
 }
 
-// The vehicle package numbers its control types its own way.
 void MainManuDP::steeering() {
-  progress::setMobileControl(0);
-  lw::MobileControls::set(lw::MobileControl::SteeringWheel);
+  progress::setMobileControl(lw::MobileControl::SteeringWheel);
+  showControl();
 }
 
 void MainManuDP::Bouttons() {
-  progress::setMobileControl(1);
-  lw::MobileControls::set(lw::MobileControl::Buttons);
+  progress::setMobileControl(lw::MobileControl::Buttons);
+  showControl();
 }
 
 void MainManuDP::Titlt() {
-  progress::setMobileControl(2);
-  lw::MobileControls::set(lw::MobileControl::Tilt);
+  progress::setMobileControl(lw::MobileControl::Tilt);
+  showControl();
 }
 
 void MainManuDP::Change_Volme() {
@@ -106,10 +116,15 @@ void MainManuDP::Edit() {
   ads::hide(lw::BannerSlot::Top);
 }
 
-void MainManuDP::PPolicy() { OutsideLinks::open(runtime().device(), links_.privacyPolicy, "the privacy policy"); }
-void MainManuDP::Rateus() { OutsideLinks::open(runtime().device(), links_.storePage, "the store page"); }
-void MainManuDP::Moregame() { OutsideLinks::open(runtime().device(), links_.makerGames, "the maker's games"); }
-void MainManuDP::ADs() { OutsideLinks::open(runtime().device(), links_.sisterGame, "the sister game"); }
+void MainManuDP::openLink(const std::string& url, const char* what) {
+  opener_.notice = LinkNotice;
+  opener_.open(runtime().device(), url, what);
+}
+
+void MainManuDP::PPolicy() { openLink(links_.privacyPolicy, "the privacy policy"); }
+void MainManuDP::Rateus() { openLink(links_.storePage, "the store page"); }
+void MainManuDP::Moregame() { openLink(links_.makerGames, "the maker's games"); }
+void MainManuDP::ADs() { openLink(links_.sisterGame, "the sister game"); }
 
 void MainManuDP::remap(const lw::ObjectRemap& m) {
   Settingpnl = m(Settingpnl);
@@ -121,6 +136,9 @@ void MainManuDP::remap(const lw::ObjectRemap& m) {
   level1 = m.component(level1);
   ShellView::remapAll(Profile_Pic, m);
   Volime_Slider = m.component(Volime_Slider);
+  ShellView::remapAll(ControlMarks, m);
+  LinkNotice = m(LinkNotice);
+  opener_.remap(m);
 }
 
 void MainManuDP::declareActions(lw::ActionTable& t) {

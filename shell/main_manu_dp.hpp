@@ -1,11 +1,13 @@
 #pragma once
 // The main menu ("MainManu"): cash, name, picture and progress counter; play,
 // settings (master volume, control type), exit, profile edit and the outside
-// links.
+// links. The stored control type is put in effect when the menu starts, and
+// the settings show it.
 #include <string>
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "engine/log.hpp"
 #include "shell/outside_links.hpp"
 
 namespace lw {
@@ -25,6 +27,10 @@ class MainManuDP : public lw::Behaviour {
   lw::UiText* level1 = nullptr;
   std::vector<lw::GameObject*> Profile_Pic;
   lw::UiSlider* Volime_Slider = nullptr;
+  // The selected look of each control type's button, in lw::MobileControl
+  // order; a type past the end has no button.
+  std::vector<lw::GameObject*> ControlMarks;
+  lw::GameObject* LinkNotice = nullptr;  // "Could not open the link"
 
   void start() override;
   void update() override;
@@ -36,7 +42,7 @@ class MainManuDP : public lw::Behaviour {
   void Exit();
   void No();
   void yes();
-  // Control type: stored as "MobileControl" 0 wheel, 1 buttons, 2 tilt.
+  // Control type: stored and put in effect, and its button marked.
   void steeering();
   void Bouttons();
   void Titlt();
@@ -55,7 +61,11 @@ class MainManuDP : public lw::Behaviour {
  private:
   void UpdateVolumeSettings();
   void EventCall(const std::string& eventToCall);
+  void showControl();
+  void openLink(const std::string& url, const char* what);
 
   OutsideLinks links_;
+  LinkOpener opener_;
+  lw::LogOnChange counterLog_;
   bool leaving_ = false;  // a scene change has been asked for
 };

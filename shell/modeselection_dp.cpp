@@ -19,13 +19,10 @@ void ModeselectionDP::start() {
 
 void ModeselectionDP::update() {
   ShellView::refreshCounter(level1);
-  if (progress::levelTx2Unlock() == 1) {
-    lw::logLine(std::to_string(progress::levelnok2mode2()));
-    lw::logLine("mode2");
-  } else {
-    lw::logLine(std::to_string(progress::levelnok1()) + "mode1");
-    lw::logLine("mode1");
-  }
+  if (progress::levelTx2Unlock() == 1)
+    courseLog_.write("mode2 " + std::to_string(progress::levelnok2mode2()));
+  else
+    courseLog_.write("mode1 " + std::to_string(progress::levelnok1()));
 }
 
 void ModeselectionDP::EventCall(const std::string& eventToCall) { ::EventCall(eventToCall); }

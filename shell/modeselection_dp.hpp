@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "engine/log.hpp"
 
 namespace lw {
 class SoundSource;
@@ -44,4 +45,5 @@ class ModeselectionDP : public lw::Behaviour {
   void EventCall(const std::string& eventToCall);
 
   bool leaving_ = false;  // a choice has been made
+  lw::LogOnChange courseLog_;  // the parking course followed and its level
 };

@@ -1,7 +1,12 @@
 #include "shell/outside_links.hpp"
 
+#include <algorithm>
+
+#include "engine/behaviour.hpp"
+#include "engine/checked.hpp"
 #include "engine/content.hpp"
 #include "engine/log.hpp"
+#include "engine/object.hpp"
 #include "engine/services/device.hpp"
 
 namespace {
@@ -40,10 +45,42 @@ OutsideLinks OutsideLinks::load(const std::filesystem::path& file) {
 
 OutsideLinks OutsideLinks::fromAssets() { return load(lw::assetDir() / "links.json"); }
 
-void OutsideLinks::open(lw::DeviceService& device, const std::string& url, const char* what) {
+void LinkOpener::open(lw::DeviceService& device, const std::string& url, const char* what) {
   if (url.empty()) {
     lw::logLine(std::string("no address for ") + what);
+    show();
     return;
   }
-  device.openUrl(url);
+  std::shared_ptr<const lw::UrlOpening> opening = device.open(url);
+  // The device has logged a failure at once; one found later is logged here.
+  if (opening->state() == lw::UrlOpening::State::Failed)
+    show();
+  else if (opening->state() == lw::UrlOpening::State::Pending)
+    watched_.push_back({std::move(opening), what});
 }
+
+void LinkOpener::update(float seconds) {
+  std::erase_if(watched_, [&](Watched& w) {
+    const lw::UrlOpening::State state = w.opening->state();
+    if (state == lw::UrlOpening::State::Failed) {
+      lw::logLine("could not open " + w.what + ": " + w.opening->reason());
+      show();
+      return true;
+    }
+    w.age += seconds;
+    return state == lw::UrlOpening::State::Opened || w.age >= kWatchSeconds;
+  });
+  if (shownFor_ < 0.f) return;
+  shownFor_ += seconds;
+  if (shownFor_ >= kShowSeconds) {
+    shownFor_ = -1.f;
+    if (notice) notice->setActive(false);
+  }
+}
+
+void LinkOpener::show() {
+  lw::checkedNotNull(notice, "notice").setActive(true);
+  shownFor_ = 0.f;
+}
+
+void LinkOpener::remap(const lw::ObjectRemap& m) { notice = m(notice); }

@@ -1,5 +1,7 @@
 #include "shell/profile.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "core/ad_flag.hpp"
@@ -13,16 +15,45 @@ namespace {
 lw::GameObject& marker(const std::vector<lw::GameObject*>& dots, int n) {
   return lw::checkedNotNull(lw::at(dots, n, "Fil_Dot"), "Fil_Dot entry");
 }
+
+void show(lw::GameObject* o, const char* what, bool on) {
+  lw::GameObject& g = lw::checkedNotNull(o, what);
+  if (g.activeSelf() != on) g.setActive(on);
+}
 }  // namespace
+
+const char* PROFILE::title() { return progress::profileSaved() ? kEditTitle : kCreateTitle; }
+
+bool PROFILE::blankName(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
 
 void PROFILE::start() {
   runtime().device().setSleepTimeout(lw::kSleepNever);
-  lw::checkedNotNull(Fild, "Fild").require<lw::UiInputField>().text = progress::name();
+  editing_ = progress::profileSaved();
+  startName_ = progress::name();
+  startPic_ = progress::hasPic() ? std::optional<int>(progress::pic()) : std::nullopt;
+  lw::checkedNotNull(Fild, "Fild").require<lw::UiInputField>().text = startName_;
   if (progress::hasPic()) {
     if (!Fil_Dot.empty()) marker(Fil_Dot, progress::picIndexFor(static_cast<int>(Fil_Dot.size()))).setActive(true);
     lw::checkedNotNull(Save2, "Save2").setActive(true);
   }
+  show(NameMessage, "NameMessage", false);
+  show(CancelButton, "CancelButton", editing_);
   ads::banner(lw::BannerSlot::TopLeft);
+}
+
+// The message goes once there is a name to save.
+void PROFILE::update() {
+  if (NameMessage && NameMessage->activeSelf() && !blankName(fieldText())) NameMessage->setActive(false);
+}
+
+std::string PROFILE::fieldText() const { return lw::checkedNotNull(Fild, "Fild").require<lw::UiInputField>().text; }
+
+bool PROFILE::nameGiven() {
+  const bool given = !blankName(fieldText());
+  show(NameMessage, "NameMessage", !given);
+  return given;
 }
 
 void PROFILE::Get_profile(int n) {
@@ -37,11 +68,24 @@ void PROFILE::Get_profile(int n) {
   lw::checkedNotNull(Save2, "Save2").setActive(true);
 }
 
-void PROFILE::Save() { progress::setName(lw::checkedNotNull(Fild, "Fild").require<lw::UiInputField>().text); }
+void PROFILE::Save() {
+  if (nameGiven()) progress::setName(fieldText());
+}
 
 void PROFILE::Save_Load() {
+  if (!nameGiven()) return;
   progress::setProfileSaved();
   runtime().loadScene("Splash");
+}
+
+void PROFILE::Cancel() {
+  if (!editing_ || !runtime().loadScene("MainManu")) return;
+  ads::hide(lw::BannerSlot::TopLeft);
+  if (progress::name() != startName_) progress::setName(startName_);
+  if (!startPic_) {
+    if (progress::hasPic()) progress::deletePic();
+  } else if (!progress::hasPic() || progress::pic() != *startPic_)
+    progress::setPic(*startPic_);
 }
 
 void PROFILE::remap(const lw::ObjectRemap& m) {
@@ -49,10 +93,13 @@ void PROFILE::remap(const lw::ObjectRemap& m) {
   Save1 = m(Save1);
   Save2 = m(Save2);
   ShellView::remapAll(Fil_Dot, m);
+  NameMessage = m(NameMessage);
+  CancelButton = m(CancelButton);
 }
 
 void PROFILE::declareActions(lw::ActionTable& t) {
   t.addInt("Get_profile", [this](int n) { Get_profile(n); });
   t.add("Save", [this] { Save(); });
   t.add("Save_Load", [this] { Save_Load(); });
+  t.add("Cancel", [this] { Cancel(); });
 }

@@ -14,6 +14,7 @@ void splashtwo::start() {
   device.setSleepTimeout(lw::kSleepNever);
   device.setQualityLevel(qualityFor(device.memoryMb()), true);
   runtime().time().timeScale = 1.f;
+  progress::loadMobileControl();
   startSequence(Dlay(), "Dlay");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The first scene: picks the graphics quality from the device's memory, then
-// after 6 s opens "Profile" until a profile has been saved, else "Splash".
+// The first scene: picks the graphics quality from the device's memory and
+// puts the stored control type in effect, then after 6 s opens "Profile"
+// until a profile has been saved, else "Splash".
 #include <cstdint>
 
 #include "engine/behaviour.hpp"

@@ -32,7 +32,9 @@ void VehicleSelectionNDp::start() {
   ShellView::showPicture(Profile_Pic);
 }
 
-void VehicleSelectionNDp::update() { lw::logLine(std::to_string(ShellView::refreshCounter(level1))); }
+void VehicleSelectionNDp::update() {
+  counterLog_.write("counter " + std::to_string(ShellView::refreshCounter(level1)) + "/15");
+}
 
 void VehicleSelectionNDp::SetVehicle() {
   const int i = _index();

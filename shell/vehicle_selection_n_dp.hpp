@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "engine/log.hpp"
 
 namespace lw {
 class SoundSource;
@@ -49,4 +50,6 @@ class VehicleSelectionNDp : public lw::Behaviour {
  private:
   void SetVehicle();
   void DisableAllVehicles();
+
+  lw::LogOnChange counterLog_;
 };

@@ -558,7 +558,7 @@ TEST_F(PropsTest, GifShowsNinePicturesPerSecondOfGameTime) {
   EXPECT_EQ(image->picture, "a");
 }
 
-TEST_F(PropsTest, GifWithNoPicturesLogsEveryFrameAndLeavesTheImage) {
+TEST_F(PropsTest, GifWithNoPicturesLogsOnceAndLeavesTheImage) {
   lw::UiImage* image = nullptr;
   start([&](lw::Scene& s) {
     lw::GameObject& o = s.create("Gif");
@@ -567,7 +567,7 @@ TEST_F(PropsTest, GifWithNoPicturesLogsEveryFrameAndLeavesTheImage) {
     o.add<gifFile>().animatedImageObj = image;
   });
   frames(3);
-  EXPECT_EQ(log.count("gifFile"), 3);
+  EXPECT_EQ(log.count("gifFile"), 1);
   EXPECT_EQ(image->picture, "still");
 }
 

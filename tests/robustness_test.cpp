@@ -113,7 +113,7 @@ TEST(BrokenContent, AScreenWithoutANodeItsBuilderNeedsStopsTheGame) {
       {"a node of a copied template", "screens/garage.json", "\"SpecNumber\"", "\"SpecNumbr\"", "Garage",
        "frames 1\n", 1, {"scene Garage cannot be built: FILE: no object named SpecTemplate/SpecNumber"}},
       {"the next scene, during play", "screens/splash.json", "\"Tagline\"", "\"Tagln\"", "Profile",
-       "call Save_Load\nframes 2\n", 1, {"scene Splash cannot be built: FILE", "no object named Tagline"}},
+       "type Fild Ana\ncall Save_Load\nframes 2\n", 1, {"scene Splash cannot be built: FILE", "no object named Tagline"}},
   };
   for (const Breakage& b : cases) check(b);
 }

@@ -292,6 +292,41 @@ TEST(SchoolProRouterLevelZone, LeavingARefusedZoneClosesItsWarningsAndTheZoneGoe
   EXPECT_EQ(t.drag(), 0.01f);
 }
 
+// Only a locked zone gives the car its drag back as it is left: a completed
+// one's warning panel has a button that does.
+TEST(SchoolProRouterLevelZone, LeavingALockedZoneGivesTheCarItsDragBack) {
+  const struct {
+    const char* name;
+    int zone;
+    float dragAfter;
+  } cases[] = {{"locked", 3, gameManagerDP::kFreeDrag}, {"completed", 1, gamePlayDP::kZoneDrag}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Course t;
+    t.progress(2, {{0, 1}, {1, 1}});
+    t.build([](Course& co, lw::Scene& s) {
+      for (int n = 0; n < kLevels; ++n) co.levelZone(s, n);
+    });
+    t.enter(*t.zones[c.zone].volume);
+    t.f.seconds(0.5);
+    ASSERT_EQ(t.drag(), gamePlayDP::kZoneDrag);
+    t.leave();
+    EXPECT_EQ(t.drag(), c.dragAfter);
+  }
+
+  // The car rolls away as it would after a dragOff.
+  Course t;
+  t.progress(0);
+  t.build([](Course& co, lw::Scene& s) { co.levelZone(s, 2); });
+  t.pass(*t.zones[0].volume);
+  t.car->gameObject().setPosition(kHome);
+  t.car->holdSpeed(30.f);
+  t.f.frames(10);
+  t.car->holdSpeed(std::nullopt);
+  t.f.seconds(1.0);
+  EXPECT_GT(t.car->speedKmh(), 20.f);
+}
+
 TEST(SchoolProRouterLevelZone, LeavingACompletedZoneKeepsTheWarningPanel) {
   Course t;
   t.progress(2, {{1, 1}});
@@ -362,8 +397,10 @@ TEST(SchoolProRouterLevelZone, ReplayLoadsTheWarnedLevelNotALockedZoneTouchedLat
   EXPECT_TRUE(t.levelRoots->child(1).activeSelf());
   EXPECT_FALSE(t.levelRoots->child(3).activeSelf());
   EXPECT_FALSE(t.warningPanel->activeSelf());
-  // Its warnings were put out as it was left, not carried into the level.
+  // Its warnings were put out as it was left, not carried into the level,
+  // and the car is held until the level's start frees it.
   EXPECT_FALSE(t.redWarnLoop->activeSelf());
+  EXPECT_EQ(t.drag(), gamePlayDP::kZoneDrag);
   expectVec(t.panelInfo->localScale(), kClosed);
   EXPECT_FALSE(t.zones[3].triggerOn());
 }

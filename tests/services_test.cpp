@@ -100,6 +100,48 @@ TEST(Device, OpenersThatFinishAreWaitedFor) {
   EXPECT_FALSE(device.openUrl("https://example.org/x"));
 }
 
+// What became of an address: known at once unless an opener was started,
+// then known when it ends.
+TEST(Device, AnOpeningSaysWhetherTheOpenerWorked) {
+  using State = lw::UrlOpening::State;
+  const struct {
+    const char* name;
+    bool launch;
+    const char* opener;
+    const char* url;
+    State atOnce;
+    State atEnd;
+    const char* reason;
+  } cases[] = {
+      {"recorded only", false, "/bin/false", "https://example.org/a", State::Opened, State::Opened, ""},
+      {"refused", true, "/bin/true", "file:///etc/passwd", State::Failed, State::Failed,
+       "not an http or https address"},
+      {"no opener", true, "/nonexistent/opener", "https://example.org/b", State::Failed, State::Failed,
+       "could not start /nonexistent/opener"},
+      {"opener works", true, "/bin/true", "https://example.org/c", State::Pending, State::Opened, ""},
+      {"opener fails", true, "/bin/false", "https://example.org/d", State::Pending, State::Failed,
+       "/bin/false exited with status 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lw::DeviceService device;
+    device.setLaunchUrls(c.launch);
+    device.setOpener(c.opener);
+    const auto opening = device.open(c.url);
+    EXPECT_EQ(opening->url(), c.url);
+    // A started opener may already have ended.
+    if (c.atOnce != State::Pending) {
+      EXPECT_EQ(opening->state(), c.atOnce);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (opening->state() == State::Pending && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(opening->state(), c.atEnd);
+    EXPECT_EQ(opening->reason(), c.reason);
+    EXPECT_EQ(device.openUrl(c.url), c.atOnce != State::Failed);
+  }
+}
+
 TEST(Device, QuitIsReportedOnce) {
   lw::DeviceService device;
   int lines = 0;

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/keys.hpp"
+#include "core/progress_store.hpp"
 #include "core/statics.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/services/kv_store.hpp"
 #include "engine/ui.hpp"
+#include "engine/vehicle/drive_input.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 #include "props/rot_object.hpp"
@@ -41,6 +44,8 @@ struct ShellScenes : ::testing::Test {
     registerScenes(rt.scenes());
   }
   void TearDown() override {
+    lw::Log::global().setEcho({});
+    lw::MobileControls::set(lw::MobileControl::Buttons);
     lw::setAssetDir(previousAssets);
     resetStatics();
   }
@@ -136,6 +141,7 @@ TEST_F(ShellScenes, ControlsFitTheScreenAndDoNotOverlapInEveryState) {
   } cases[] = {
       {"Profile", {}, 8},
       {"Profile", [](lw::Scene& s) { s.manager()->call("Get_profile", 5); }, 9},
+      {"Profile", [](lw::Scene& s) { for (const char* n : {"Save2", "CancelButton", "NameMessage"}) get(s, n).setActive(true); }, 10},
       {"MainManu", {}, 8},
       {"MainManu", [](lw::Scene& s) { s.manager()->call("Setting"); }, 5},
       {"MainManu", [](lw::Scene& s) { s.manager()->call("Exit"); }, 2},
@@ -155,6 +161,73 @@ TEST_F(ShellScenes, ControlsFitTheScreenAndDoNotOverlapInEveryState) {
       const std::string what = std::string(c.scene) + " at " + std::to_string(static_cast<int>(screen.x));
       EXPECT_EQ(checkControls(s, screen, what), c.controls) << what;
     }
+  }
+}
+
+TEST_F(ShellScenes, ProfileCreatesFirstThenEdits) {
+  lw::Scene& create = open("Profile");
+  EXPECT_EQ(get(create, "ProfileTitle").require<lw::UiText>().text, "CREATE YOUR DRIVER");
+  EXPECT_FALSE(get(create, "CancelButton").activeSelf());
+  EXPECT_FALSE(get(create, "NameMessage").activeSelf());
+  create.manager()->call("Save");
+  EXPECT_TRUE(get(create, "NameMessage").activeSelf());
+  EXPECT_EQ(get(create, "NameMessage").require<lw::UiText>().text, "Please enter a name");
+
+  ProgressStore::SetInt(keys::Profile_ok, 1);
+  lw::Scene& edit = open("Profile");
+  EXPECT_EQ(get(edit, "ProfileTitle").require<lw::UiText>().text, "EDIT YOUR DRIVER");
+  lw::GameObject& cancel = get(edit, "CancelButton");
+  EXPECT_TRUE(cancel.activeSelf());
+  EXPECT_TRUE(cancel.require<lw::UiButton>().bindsTo("Cancel"));
+}
+
+// Each control type's button carries its mark, and only the type in effect
+// is marked.
+TEST_F(ShellScenes, SettingsMarkTheControlTypeInEffect) {
+  const struct {
+    const char* action;
+    const char* button;
+    const char* mark;
+  } types[] = {{"steeering", "SteeringButton", "SteeringSelected"},
+               {"Bouttons", "ButtonsButton", "ButtonsSelected"},
+               {"Titlt", "TiltButton", "TiltSelected"}};
+  lw::MobileControls::set(lw::MobileControl::Buttons);
+  lw::Scene& s = open("MainManu");
+  s.manager()->call("Setting");
+  for (const auto& t : types) {
+    EXPECT_TRUE(get(s, t.button).require<lw::UiButton>().bindsTo(t.action)) << t.button;
+    EXPECT_TRUE(get(s, t.mark).isDescendantOf(get(s, t.button))) << t.mark;
+    EXPECT_EQ(get(s, t.mark).activeSelf(), std::string(t.mark) == "ButtonsSelected") << t.mark;
+  }
+  for (const auto& chosen : types) {
+    ASSERT_TRUE(get(s, chosen.button).require<lw::UiButton>().click());
+    rt.frame(test::kFrame);
+    for (const auto& t : types) EXPECT_EQ(get(s, t.mark).activeSelf(), &t == &chosen) << chosen.action << " " << t.mark;
+  }
+}
+
+// A value looked at every frame is logged when it changes, not every frame.
+TEST_F(ShellScenes, MenusLogTheirCounterOnlyWhenItChanges) {
+  const struct {
+    const char* scene;
+    const char* before;
+    const char* after;
+  } cases[] = {{"MainManu", "counter 0/15", "counter 3/15"},
+               {"Garage", "counter 0/15", "counter 3/15"},
+               {"Modeselection", "mode1 0", "mode1 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ProgressStore::SetInt(keys::Levelnok1, 0);
+    std::vector<std::string> lines;
+    lw::Log::global().setEcho([&](const std::string& l) { lines.push_back(l); });
+    open(c.scene);
+    for (int f = 0; f < 600; ++f) rt.frame(test::kFrame);
+    ProgressStore::SetInt(keys::Levelnok1, 3);
+    for (int f = 0; f < 600; ++f) rt.frame(test::kFrame);
+    lw::Log::global().setEcho({});
+    EXPECT_LE(lines.size(), 4u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.before), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.after), 1);
   }
 }
 
@@ -208,6 +281,22 @@ TEST(ShellGame, EveryRegisteredSceneStartsHeadlessWithoutErrors) {
     for (std::string line; std::getline(lines, line);)
       EXPECT_EQ(lowered(line).find("error"), std::string::npos) << name << ": " << line;
   }
+}
+
+// The control type chosen in the menu is in effect from the first scene of
+// the next launch, and marked in the settings.
+TEST(ShellGame, TheChosenControlTypeSurvivesARelaunch) {
+  test::TempDir dir;
+  const std::string data = "--data-dir '" + (dir.path / "data").string() + "' --memory-mb 4096 ";
+  std::ofstream(dir.path / "choose.lws") << "frames 1\npress Setting\npress Titlt\nexpect active TiltSelected true\n";
+  // Past the first scene and the splash into the menu.
+  std::ofstream(dir.path / "check.lws") << "put Profile_ok 1\nwait 14.5\nexpect scene MainManu\npress Setting\n"
+                                           "expect active TiltSelected true\nexpect active ButtonsSelected false\n";
+  const GameRun chose = lanewise(dir, data + "--scene MainManu --script '" + (dir.path / "choose.lws").string() + "'");
+  ASSERT_EQ(chose.status, 0) << chose.err << chose.out;
+  EXPECT_TRUE(chose.has(" store set MobileControl 2\n")) << chose.out;
+  const GameRun relaunched = lanewise(dir, data + "--script '" + (dir.path / "check.lws").string() + "'");
+  EXPECT_EQ(relaunched.status, 0) << relaunched.err << relaunched.out;
 }
 
 TEST(ShellGame, FreshInstallWalksTheWholeChain) {

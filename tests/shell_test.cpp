@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/keys.hpp"
@@ -125,6 +128,32 @@ TEST_F(ShellStartup, QualityLevelFollowsTheMemoryBands) {
   EXPECT_EQ(rt.device().sleepTimeout(), lw::kSleepNever);
 }
 
+// A relaunch: the type chosen in the menu is in effect from the first scene;
+// without a choice (or with one the game does not know) buttons stay.
+TEST_F(ShellStartup, FirstScenePutsTheStoredControlTypeInEffect) {
+  const struct {
+    int stored;  // -1: missing
+    lw::MobileControl inEffect;
+  } cases[] = {{0, lw::MobileControl::SteeringWheel}, {1, lw::MobileControl::Buttons},
+               {2, lw::MobileControl::Tilt},          {3, lw::MobileControl::Joystick},
+               {-1, lw::MobileControl::Buttons},      {9, lw::MobileControl::Buttons}};
+  for (const auto& c : cases) {
+    if (c.stored < 0)
+      PS::DeleteKey(keys::MobileControl);
+    else
+      PS::SetInt(keys::MobileControl, c.stored);
+    frames(1);
+    restartStore();
+    lw::MobileControls::set(lw::MobileControl::Buttons);  // as a new process starts
+    open([](lw::Scene& s) { s.create("Start").add<splashtwo>(); });
+    EXPECT_EQ(lw::MobileControls::setting(), c.inEffect) << c.stored;
+  }
+  PS::SetString(keys::MobileControl, "tilt");
+  lw::MobileControls::set(lw::MobileControl::Buttons);
+  open([](lw::Scene& s) { s.create("Start").add<splashtwo>(); });
+  EXPECT_EQ(lw::MobileControls::setting(), lw::MobileControl::Buttons) << "a value of another type";
+}
+
 TEST_F(ShellStartup, FirstSceneWaitsSixSecondsThenOpensProfileUntilOneIsSaved) {
   const struct {
     int profileOk;  // -1: missing
@@ -192,7 +221,11 @@ struct ProfileScreen {
     profile->Save1 = &object(s, "Save1");
     profile->Save2 = &object(s, "Save2", false);
     profile->Fil_Dot = row(s, "Dot", 4, false);
+    profile->NameMessage = &object(s, "NameMessage", true);
+    profile->CancelButton = &object(s, "CancelButton", true);
   }
+  bool message() const { return profile->NameMessage->activeSelf(); }
+  bool cancel() const { return profile->CancelButton->activeSelf(); }
 };
 
 using ShellProfile = ShellFixture;
@@ -205,6 +238,9 @@ TEST_F(ShellProfile, FreshInstallShowsAnEmptyNameNoMarkerAndNoSecondSave) {
   EXPECT_FALSE(p.profile->Save2->activeSelf());
   EXPECT_TRUE(p.profile->Save1->activeSelf());
   EXPECT_FALSE(PS::HasKey(keys::PIC));
+  EXPECT_FALSE(p.message());
+  EXPECT_FALSE(p.cancel()) << "a first profile has no way back";
+  EXPECT_STREQ(PROFILE::title(), "CREATE YOUR DRIVER");
   EXPECT_TRUE(rt.ads().calls().empty());
   EXPECT_EQ(rt.device().sleepTimeout(), lw::kSleepNever);
 }
@@ -248,7 +284,7 @@ TEST_F(ShellProfile, PickingAPictureStoresItAndMovesTheMarker) {
 }
 
 TEST_F(ShellProfile, SaveStoresAnyNameAsTyped) {
-  const std::string names[] = {"", "Ana", "Robert'); DROP TABLE kv; --", "Zo\xc3\xab \xf0\x9f\x9a\x97",
+  const std::string names[] = {"Ana", " Ana ", "Robert'); DROP TABLE kv; --", "Zo\xc3\xab \xf0\x9f\x9a\x97",
                                "two\nlines", std::string(300, 'x')};
   for (const std::string& name : names) {
     ProfileScreen p;
@@ -260,6 +296,92 @@ TEST_F(ShellProfile, SaveStoresAnyNameAsTyped) {
     EXPECT_EQ(PS::GetString(keys::Name), name);
     EXPECT_FALSE(PS::HasKey(keys::Profile_ok)) << "Save alone does not finish the profile";
   }
+}
+
+// A blank name is not saved: the message asks for one, and neither save
+// button leaves the screen; typing a name takes the message away.
+TEST_F(ShellProfile, ABlankNameAsksForANameAndStays) {
+  const std::string blanks[] = {"", " ", "   \t "};
+  for (const std::string& blank : blanks) {
+    SCOPED_TRACE("\"" + blank + "\"");
+    PS::SetString(keys::Name, "Ana");
+    ProfileScreen p;
+    open([&](lw::Scene& s) { p.build(s); });
+    p.field->text = blank;
+    p.profile->call("Save");
+    EXPECT_TRUE(p.message());
+    EXPECT_EQ(PS::GetString(keys::Name), "Ana");
+    p.profile->call("Get_profile", 1);
+    p.profile->call("Save");
+    p.profile->call("Save_Load");
+    frames(1);
+    EXPECT_EQ(sceneName(), "Screen");
+    EXPECT_FALSE(PS::HasKey(keys::Profile_ok));
+    EXPECT_EQ(PS::GetString(keys::Name), "Ana");
+    EXPECT_TRUE(p.message());
+
+    ASSERT_TRUE(p.field->setTextAsPlayer("Bo"));
+    frames(1);
+    EXPECT_FALSE(p.message());
+    p.profile->call("Save");
+    p.profile->call("Save_Load");
+    frames(1);
+    EXPECT_EQ(sceneName(), "Splash");
+    EXPECT_EQ(PS::GetString(keys::Name), "Bo");
+    PS::DeleteKey(keys::Profile_ok);
+  }
+}
+
+// Opened again once a profile is saved, the screen edits it; Cancel goes
+// back to the menu with the name and picture it opened with.
+TEST_F(ShellProfile, EditingCancelsBackToTheMenuWithTheProfileAsItWas) {
+  const struct {
+    const char* name;
+    std::optional<int> pic;  // stored before editing
+  } cases[] = {{"with a picture", 2}, {"without a picture", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PS::SetInt(keys::Profile_ok, 1);
+    PS::SetString(keys::Name, "Ana");
+    if (c.pic)
+      PS::SetInt(keys::PIC, *c.pic);
+    else
+      PS::DeleteKey(keys::PIC);
+    frames(1);
+    EXPECT_STREQ(PROFILE::title(), "EDIT YOUR DRIVER");
+    ProfileScreen p;
+    open([&](lw::Scene& s) { p.build(s); });
+    EXPECT_TRUE(p.cancel());
+    p.field->text = "Bo";
+    p.profile->call("Save");
+    p.profile->call("Get_profile", 3);
+    ASSERT_EQ(PS::GetString(keys::Name), "Bo");
+    lw::AdService::ram_ok = true;
+    p.profile->call("Cancel");
+    p.profile->call("Save_Load");  // too late: the menu was asked for first
+    lw::AdService::ram_ok = false;
+    frames(1);
+    EXPECT_EQ(sceneName(), "MainManu");
+    EXPECT_EQ(rt.ads().calls().back(), "hide top-left") << "the menu has a banner of its own";
+    restartStore();
+    EXPECT_EQ(PS::GetString(keys::Name), "Ana");
+    EXPECT_EQ(PS::HasKey(keys::PIC), c.pic.has_value());
+    if (c.pic) {
+      EXPECT_EQ(PS::GetInt(keys::PIC), *c.pic);
+    }
+    EXPECT_EQ(PS::GetInt(keys::Profile_ok), 1);
+  }
+
+  // Creating a first profile, Cancel does nothing.
+  PS::DeleteKey(keys::Profile_ok);
+  ProfileScreen p;
+  open([&](lw::Scene& s) { p.build(s); });
+  p.field->text = "Cy";
+  p.profile->call("Save");
+  p.profile->call("Cancel");
+  frames(1);
+  EXPECT_EQ(sceneName(), "Screen");
+  EXPECT_EQ(PS::GetString(keys::Name), "Cy");
 }
 
 TEST_F(ShellProfile, ATypedNameKeepsItsTextAndMarksEachBadSequence) {
@@ -336,7 +458,11 @@ struct MenuScreen {
     slider = &sl.add<lw::UiSlider>();
     slider->changeBindings.push_back({menu, "Change_Volme", {}});
     menu->Volime_Slider = slider;
+    // Marks for buttons, tilt and the steering wheel; joystick has no button.
+    menu->ControlMarks = row(s, "Mark", 3, true);
+    menu->LinkNotice = &object(s, "LinkNotice", false);
   }
+  bool notice() const { return menu->LinkNotice->activeSelf(); }
   std::vector<bool> panels() const {
     return {menu->MainManupnl->activeSelf(), menu->Settingpnl->activeSelf(), menu->Exitpnl->activeSelf()};
   }
@@ -345,6 +471,7 @@ struct MenuScreen {
 using ShellMenu = ShellFixture;
 
 TEST_F(ShellMenu, FreshInstallShowsNothingEarnedAndHalfVolume) {
+  lw::MobileControls::set(lw::MobileControl::Buttons);  // as a new process starts
   MenuScreen m;
   open([&](lw::Scene& s) { m.build(s); });
   frames(1);
@@ -358,12 +485,15 @@ TEST_F(ShellMenu, FreshInstallShowsNothingEarnedAndHalfVolume) {
   EXPECT_FLOAT_EQ(rt.audio().masterVolume(), 0.5f);
   EXPECT_FLOAT_EQ(m.music->volume, 1.f) << "\"music\" reads with default 1";
   EXPECT_EQ(countLogged("name"), 1);
-  EXPECT_GE(countLogged("0"), 2);
+  EXPECT_EQ(countLogged("counter 0/15"), 1);
+  EXPECT_EQ(shown(m.menu->ControlMarks), mask("100")) << "buttons until a type is chosen";
+  EXPECT_FALSE(PS::HasKey(keys::MobileControl));
+  EXPECT_FALSE(m.notice());
   EXPECT_EQ(m.panels(), mask("100"));
   EXPECT_EQ(rt.device().sleepTimeout(), lw::kSleepNever);
 }
 
-TEST_F(ShellMenu, ShowsTheStoredProfileAndCounterAndLogsThemEveryFrame) {
+TEST_F(ShellMenu, ShowsTheStoredProfileAndCounterAndLogsTheCounterWhenItChanges) {
   PS::SetInt(keys::TotalCash, 2030);
   PS::SetString(keys::Name, "Ana");
   PS::SetInt(keys::PIC, 2);
@@ -380,12 +510,15 @@ TEST_F(ShellMenu, ShowsTheStoredProfileAndCounterAndLogsThemEveryFrame) {
   EXPECT_EQ(m.menu->level1->text, "7/15");
   EXPECT_FLOAT_EQ(m.music->volume, 0.f);
   EXPECT_EQ(countLogged("nameAna"), 1);
-  EXPECT_EQ(countLogged("7"), 3);
+  EXPECT_EQ(countLogged("counter 7/15"), 1);
 
   PS::SetInt(keys::level_tx2unlock, 0);
-  frames(1);
+  frames(3);
   EXPECT_EQ(m.menu->level1->text, "4/15");
-  EXPECT_EQ(countLogged("4"), 1);
+  EXPECT_EQ(countLogged("counter 4/15"), 1);
+  PS::SetInt(keys::level_tx2unlock, 1);
+  frames(1);
+  EXPECT_EQ(countLogged("counter 7/15"), 2) << "a value seen before is written again when it comes back";
 
   // A picture the list does not have shows picture 0 and stays stored; a
   // name is drawn as typed and logged on one line.
@@ -431,23 +564,41 @@ TEST_F(ShellMenu, MovingTheSliderSetsTheVolumeAtOnceAndSurvivesARestart) {
   EXPECT_FLOAT_EQ(PS::GetFloat(keys::Volime), 0.f);
 }
 
-TEST_F(ShellMenu, ControlButtonsStoreTheChoiceAndSetTheControls) {
+TEST_F(ShellMenu, ControlButtonsStoreTheChoiceSetTheControlsAndMarkTheButton) {
   const struct {
     const char* action;
     int stored;
     lw::MobileControl controls;
-  } cases[] = {{"steeering", 0, lw::MobileControl::SteeringWheel},
-               {"Bouttons", 1, lw::MobileControl::Buttons},
-               {"Titlt", 2, lw::MobileControl::Tilt}};
-  MenuScreen m;
-  open([&](lw::Scene& s) { m.build(s); });
+    const char* marks;  // buttons, tilt, wheel
+  } cases[] = {{"steeering", 0, lw::MobileControl::SteeringWheel, "001"},
+               {"Bouttons", 1, lw::MobileControl::Buttons, "100"},
+               {"Titlt", 2, lw::MobileControl::Tilt, "010"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    MenuScreen m;
+    open([&](lw::Scene& s) { m.build(s); });
     lw::MobileControls::set(lw::MobileControl::Joystick);
     PS::SetInt(keys::MobileControl, 9);
     m.menu->call(c.action);
-    EXPECT_EQ(PS::GetInt(keys::MobileControl), c.stored) << c.action;
-    EXPECT_EQ(lw::MobileControls::setting(), c.controls) << c.action;
+    EXPECT_EQ(PS::GetInt(keys::MobileControl), c.stored);
+    EXPECT_EQ(lw::MobileControls::setting(), c.controls);
+    EXPECT_EQ(shown(m.menu->ControlMarks), mask(c.marks));
+    frames(1);
+
+    // Relaunched on the same data: the choice is in effect and marked.
+    restartStore();
+    lw::MobileControls::set(lw::MobileControl::Buttons);
+    open([&](lw::Scene& s) { m.build(s); });
+    EXPECT_EQ(lw::MobileControls::setting(), c.controls);
+    EXPECT_EQ(shown(m.menu->ControlMarks), mask(c.marks));
   }
+
+  // A type without a button of its own marks none.
+  PS::SetInt(keys::MobileControl, 3);
+  MenuScreen m;
+  open([&](lw::Scene& s) { m.build(s); });
+  EXPECT_EQ(lw::MobileControls::setting(), lw::MobileControl::Joystick);
+  EXPECT_EQ(shown(m.menu->ControlMarks), mask("000"));
 }
 
 TEST_F(ShellMenu, PanelsSwitchAndExitQuits) {
@@ -522,6 +673,48 @@ TEST_F(ShellMenu, ABadLinksFileOpensNothing) {
   for (const char* action : {"PPolicy", "Rateus", "Moregame", "ADs"}) m.menu->call(action);
   EXPECT_TRUE(rt.device().openedUrls().empty());
   EXPECT_EQ(countLogged("no address for the privacy policy"), 1);
+  EXPECT_TRUE(m.notice());
+}
+
+// A link the opener cannot open shows the notice for three seconds and logs
+// why: at once when it cannot start, or when it ends with a failure.
+TEST_F(ShellMenu, ALinkThatCannotBeOpenedShowsANotice) {
+  const struct {
+    const char* opener;
+    bool notice;
+    const char* logged;
+  } cases[] = {{"/nonexistent/opener", true, "could not start /nonexistent/opener for https://lanewise.example/privacy"},
+               {"/bin/false", true, "could not open the privacy policy: /bin/false exited with status 1"},
+               {"/bin/true", false, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opener);
+    MenuScreen m;
+    open([&](lw::Scene& s) { m.build(s); });
+    rt.device().setLaunchUrls(true);
+    rt.device().setOpener(c.opener);
+    logged.clear();
+    m.menu->call("PPolicy");
+    // The opener ends in its own time; one that works has long ended after
+    // a fraction of a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.notice ? 10000 : 300);
+    while (!m.notice() && std::chrono::steady_clock::now() < deadline) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(m.notice(), c.notice);
+    if (c.logged) {
+      EXPECT_EQ(countLogged(c.logged), 1);
+    }
+    if (!c.notice) {
+      EXPECT_TRUE(logged.empty());
+      continue;
+    }
+    seconds(2.9);
+    EXPECT_TRUE(m.notice());
+    seconds(0.2);
+    EXPECT_FALSE(m.notice());
+  }
+  rt.device().setLaunchUrls(false);
 }
 
 // ---- Outside links file ----
@@ -734,7 +927,10 @@ TEST_F(ShellGarage, CounterSoundAndAds) {
   open([&](lw::Scene& s) { g.build(s); });
   frames(1);
   EXPECT_EQ(g.garage->level1->text, "12/15");
-  EXPECT_EQ(countLogged("12"), 2);
+  EXPECT_EQ(countLogged("counter 12/15"), 1);
+  PS::SetInt(keys::Levelnok2, 13);
+  frames(2);
+  EXPECT_EQ(countLogged("counter 13/15"), 1);
   g.garage->call("BtnSound");
   EXPECT_EQ(g.click->timesPlayed(), 1);
   g.garage->call("ads");
@@ -804,7 +1000,7 @@ TEST_F(ShellModes, AdvancedCourseOpensThreeSecondsAfterThePressAndIsReportedThen
   EXPECT_EQ(events(), std::vector<std::string>{"sCHOOL_DRIVING_TWO"});
 }
 
-TEST_F(ShellModes, ShowsTheProfileAndLogsTheCourseItFollowsEveryFrame) {
+TEST_F(ShellModes, ShowsTheProfileAndLogsTheCourseItFollowsWhenItChanges) {
   PS::SetInt(keys::TotalCash, 4500);
   PS::SetString(keys::Name, "Ana");
   PS::SetInt(keys::PIC, 12);
@@ -818,15 +1014,16 @@ TEST_F(ShellModes, ShowsTheProfileAndLogsTheCourseItFollowsEveryFrame) {
   EXPECT_EQ(shown(m.modes->Profile_Pic), mask("1000"));
   EXPECT_EQ(PS::GetInt(keys::PIC), 12);
   EXPECT_EQ(m.modes->level1->text, "4/15");
-  EXPECT_EQ(countLogged("4mode1"), 1);
-  EXPECT_EQ(countLogged("mode1"), 1);
+  EXPECT_EQ(countLogged("mode1 4"), 1);
 
   PS::SetInt(keys::level_tx2unlock, 1);
   frames(2);
   EXPECT_EQ(m.modes->level1->text, "7/15");
-  EXPECT_EQ(countLogged("5"), 2);
-  EXPECT_EQ(countLogged("mode2"), 2);
-  EXPECT_EQ(countLogged("4mode1"), 1);
+  EXPECT_EQ(countLogged("mode2 5"), 1);
+  PS::SetInt(keys::Levelnok2mode2, 6);
+  frames(2);
+  EXPECT_EQ(countLogged("mode2 6"), 1);
+  EXPECT_EQ(countLogged("mode1 4"), 1);
 }
 
 TEST_F(ShellModes, AFailedReportDoesNotStopTheChoice) {
@@ -864,7 +1061,7 @@ TEST_F(ShellLoading, SliderFollowsTheLoadUntilTheSceneOpens) {
   frames(1);
   EXPECT_EQ(sceneName(), "Garage");
   EXPECT_EQ(countLogged("Ok in"), 1);
-  EXPECT_EQ(countLogged("Ok"), 4);
+  EXPECT_EQ(logged, (std::vector<std::string>{"Ok in", "loading 0%", "loading 25%", "loading 50%", "loading 75%"}));
   EXPECT_EQ(rt.device().sleepTimeout(), lw::kSleepNever);
 }
 
@@ -880,8 +1077,7 @@ TEST_F(ShellLoading, AnUnknownSceneNumberLoadsNothing) {
   open([&](lw::Scene& s) { l.build(s, 99); });
   frames(3);
   EXPECT_EQ(sceneName(), "Screen");
-  EXPECT_EQ(countLogged("no scene with build number 99"), 1);
-  EXPECT_EQ(countLogged("Ok"), 0);
+  EXPECT_EQ(logged, (std::vector<std::string>{"Ok in", "no scene with build number 99"}));
 }
 
 }  // namespace

@@ -40,35 +40,59 @@ void DeviceService::vibrate() {
   if (vibrateHook_) vibrateHook_();
 }
 
-bool DeviceService::openUrl(const std::string& url) {
+bool DeviceService::openUrl(const std::string& url) { return open(url)->state() != UrlOpening::State::Failed; }
+
+namespace {
+
+std::string endedHow(const std::string& opener, int status) {
+  if (WIFEXITED(status)) return opener + " exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return opener + " was stopped by signal " + std::to_string(WTERMSIG(status));
+  return opener + " ended abnormally";
+}
+
+}  // namespace
+
+std::shared_ptr<const UrlOpening> DeviceService::open(const std::string& url) {
+  auto opening = std::make_shared<UrlOpening>(url);
   if (!openableUrl(url)) {
     logLine("refused to open address: " + url);
-    return false;
+    opening->failed("not an http or https address");
+    return opening;
   }
   urls_.push_back(url);
   if (trace_) trace_->emit("url", url);
-  if (!launchUrls_) return true;
+  if (!launchUrls_) {
+    opening->opened();
+    return opening;
+  }
   // The address is one argv entry of the opener: no shell sees it.
   std::string opener = opener_;
   char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) {
     logLine("could not start " + opener + " for " + url);
-    return false;
+    opening->failed("could not start " + opener);
+    return opening;
   }
   // The opener may live as long as the browser it starts: wait for it on a
   // thread of its own, so that it does not stay behind as a zombie.
   try {
-    std::thread([pid] {
+    std::thread([pid, opening, opener] {
       int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      pid_t got = 0;
+      while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
       }
+      if (got == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        opening->failed(endedHow(opener, status));
+      else
+        opening->opened();  // also when someone else reaped it: nothing says it failed
     }).detach();
   } catch (const std::system_error&) {
     int status = 0;
     waitpid(pid, &status, WNOHANG);
+    opening->opened();
   }
-  return true;
+  return opening;
 }
 
 void DeviceService::quit() {
