@@ -172,8 +172,8 @@ void buildProfile(lw::Scene& s) {
   p.NameMessage = &ui.require("NameMessage");
   p.CancelButton = &ui.require("CancelButton");
   ui.connect({{"", &p}});
-  // Back to the menu while editing; a first profile has to be saved.
-  s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"Save2"});
+  // Back cancels an edit; a first profile has to be saved.
+  s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"CancelButton"});
 }
 
 void buildSplash(lw::Scene& s) {

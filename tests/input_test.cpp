@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keys.hpp"
 #include "core/statics.hpp"
 #include "engine/scene_keys.hpp"
 #include "engine/services/kv_store.hpp"
@@ -262,7 +263,7 @@ TEST_F(GameScenes, BackInTheMainMenuAsksToQuitAndClosesPanels) {
   key(lw::GameKey::Back);
   EXPECT_TRUE(active("Exitpnl"));
   EXPECT_FALSE(rt.device().quitRequested());
-  EXPECT_EQ(focusable(), (std::vector<std::string>{"ExitYes", "ExitNo"}));
+  EXPECT_EQ(focusable(), (std::vector<std::string>{"ExitNo", "ExitYes"}));  // focus starts on NO
   key(lw::GameKey::Back);
   EXPECT_FALSE(active("Exitpnl"));
   EXPECT_TRUE(active("MainManupnl"));
@@ -276,7 +277,7 @@ TEST_F(GameScenes, BackInTheMainMenuAsksToQuitAndClosesPanels) {
   EXPECT_EQ(rt.scene()->name(), "MainManu");
 }
 
-TEST_F(GameScenes, BackFromEditingTheProfileLeavesOnlyOnceOneIsSaved) {
+TEST_F(GameScenes, BackCancelsAProfileEditButAFirstProfileHasToBeSaved) {
   open("Profile");
   // The name field takes the focus too; pressing it starts typing.
   auto& focus = rt.scene()->system<lw::UiFocus>();
@@ -286,12 +287,23 @@ TEST_F(GameScenes, BackFromEditingTheProfileLeavesOnlyOnceOneIsSaved) {
   EXPECT_TRUE(rt.scene()->require("Fild").require<lw::UiInputField>().focused());
   rt.scene()->require("Fild").require<lw::UiInputField>().endEdit();
 
-  key(lw::GameKey::Back);
-  EXPECT_EQ(rt.scene()->name(), "Profile");  // a first profile has to be saved
+  rt.scene()->require("Fild").require<lw::UiInputField>().text = "Ada";
   rt.scene()->require("Pick[1]").require<lw::UiButton>().click();
   frames(1);
   key(lw::GameKey::Back);
-  EXPECT_EQ(rt.scene()->name(), "Splash");
+  EXPECT_EQ(rt.scene()->name(), "Profile");  // a first profile has to be saved
+
+  // Editing a saved profile: back leaves it as it was.
+  progress::setName("Ada");
+  progress::setProfileSaved();
+  open("Profile");
+  rt.scene()->require("Fild").require<lw::UiInputField>().text = "Bob";
+  rt.scene()->require("Save1").require<lw::UiButton>().click();
+  frames(1);
+  EXPECT_EQ(progress::name(), "Bob");
+  key(lw::GameKey::Back);
+  EXPECT_EQ(rt.scene()->name(), "MainManu");
+  EXPECT_EQ(progress::name(), "Ada");
 }
 
 TEST_F(GameScenes, SchoolProPausesAndResumesOnBackWithFocusOnlyWhilePaused) {

@@ -88,11 +88,11 @@ struct PadWindow : ::testing::Test {
 TEST_F(PadWindow, ButtonsAloneWalkFromTheMenuToTheCourse) {
   ASSERT_EQ(scene(), "MainManu");
   EXPECT_EQ(focused(), "PlayButton");
-  // B asks whether to quit; B again says no.
+  // B asks whether to quit, with focus on NO; A says no.
   press(SDL_CONTROLLER_BUTTON_B);
   EXPECT_TRUE(rt.scene()->require("Exitpnl").activeInHierarchy());
-  EXPECT_EQ(focused(), "ExitYes");
-  press(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_EQ(focused(), "ExitNo");
+  press(SDL_CONTROLLER_BUTTON_A);
   EXPECT_FALSE(rt.scene()->require("Exitpnl").activeInHierarchy());
   EXPECT_EQ(focused(), "PlayButton");
 
