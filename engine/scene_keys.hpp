@@ -11,6 +11,7 @@
 //   indicatorRight  E, pad right shoulder
 //   hazard          H, pad Y
 //   camera          C, pad right stick click
+//   map             M, pad left stick click   turn the minimap north-up or heading-up
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -21,8 +22,8 @@
 
 namespace lw {
 
-enum class GameKey { Engine, Back, Reset, IndicatorLeft, IndicatorRight, Hazard, Camera };
-constexpr int kGameKeyCount = 7;
+enum class GameKey { Engine, Back, Reset, IndicatorLeft, IndicatorRight, Hazard, Camera, Map };
+constexpr int kGameKeyCount = 8;
 
 class SceneKeys : public SceneSystem {
  public:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/checked.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 
@@ -101,6 +102,13 @@ void Minimap::follow(glm::vec2 position, float heading) {
       len > 0.f ? route_[seg] + (route_[next] - route_[seg]) * ((progress_ - along_[seg]) / len) : route_[next];
   m.route.assign(1, from);
   m.route.insert(m.route.end(), route_.begin() + static_cast<std::ptrdiff_t>(next), route_.end());
+}
+
+// The map key turns the map while it is on screen.
+void Minimap::onEnable() { scene().system<lw::SceneKeys>().set(lw::GameKey::Map, [this] { toggleHeadingUp(); }); }
+
+void Minimap::onDisable() {
+  if (auto* keys = scene().findSystem<lw::SceneKeys>()) keys->clear(lw::GameKey::Map);
 }
 
 void Minimap::toggleHeadingUp() {

@@ -47,6 +47,8 @@ class Minimap : public lw::Behaviour {
 
   void toggleHeadingUp();
 
+  void onEnable() override;
+  void onDisable() override;
   void lateUpdate() override;
   void remap(const lw::ObjectRemap& m) override;
 

@@ -15,6 +15,7 @@
 #include "core/keys.hpp"
 #include "core/progress_store.hpp"
 #include "core/statics.hpp"
+#include "engine/scene_keys.hpp"
 #include "engine/audio.hpp"
 #include "engine/animator.hpp"
 #include "engine/physics/collider.hpp"
@@ -599,6 +600,9 @@ TEST_F(SchoolProSceneCourse, MinimapFollowsTheCarShowsProgressAndTheRunningLevel
   pointer.pointerUp(r.centre());
   frames(1);
   EXPECT_TRUE(map.headingUp);
+  // The map key turns it back.
+  EXPECT_TRUE(lw::runSceneKey(*scene, lw::GameKey::Map));
+  EXPECT_FALSE(map.headingUp);
 
   // Playing level 2: its route with the finish at its end, until the finish.
   playLevel(2);

@@ -133,7 +133,8 @@ struct WindowApp::Impl {
       case GameKey::Hazard: toggle(Indicator::All); break;
       case GameKey::Back:
       case GameKey::Reset:
-      case GameKey::Camera: break;
+      case GameKey::Camera:
+      case GameKey::Map: break;
     }
   }
 
@@ -238,6 +239,7 @@ struct WindowApp::Impl {
       case SDLK_h: gameKey(GameKey::Hazard); break;
       case SDLK_r: gameKey(GameKey::Reset); break;
       case SDLK_c: gameKey(GameKey::Camera); break;
+      case SDLK_m: gameKey(GameKey::Map); break;
       case SDLK_RETURN:
       case SDLK_KP_ENTER: confirm(true); break;
       case SDLK_ESCAPE: gameKey(GameKey::Back); break;
@@ -265,6 +267,7 @@ struct WindowApp::Impl {
       case SDL_CONTROLLER_BUTTON_START: gameKey(GameKey::Back); break;
       case SDL_CONTROLLER_BUTTON_BACK: gameKey(GameKey::Reset); break;
       case SDL_CONTROLLER_BUTTON_RIGHTSTICK: gameKey(GameKey::Camera); break;
+      case SDL_CONTROLLER_BUTTON_LEFTSTICK: gameKey(GameKey::Map); break;
       case SDL_CONTROLLER_BUTTON_A: confirm(false); break;
       case SDL_CONTROLLER_BUTTON_DPAD_LEFT: navigate(UiFocus::Direction::Left); break;
       case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: navigate(UiFocus::Direction::Right); break;

@@ -11,11 +11,11 @@
 // it, Enter and pad A press it.
 //
 // Keyboard: arrows/WASD drive, Space brakes (and handbrake), Q/E indicators,
-// H hazard lights, Enter engine, Escape back/pause, R reset, C camera, F1
-// debug overlay, F11 fullscreen.
+// H hazard lights, Enter engine, Escape back/pause, R reset, C camera, M
+// minimap, F1 debug overlay, F11 fullscreen.
 // Controller: left stick steers, right/left triggers throttle/brake, A
 // handbrake, B back, Start back/pause, X engine, Y hazard, shoulders
-// indicators, Back reset, right stick click camera.
+// indicators, Back reset, right stick click camera, left stick click minimap.
 // Tilt without a sensor: the pointer steers while the primary button is held
 // down on no control.
 #include <memory>
