@@ -781,13 +781,15 @@ TEST(PhysicsWorld, RaycastFindsTheNearestSolidCollider) {
   }
 }
 
-// Two static posts 0.4 m apart with a gap between them, a trigger in front
-// and a kinematic body (the car) the cast starts inside.
+// Two static posts 0.4 m apart with a gap between them, a trigger in front,
+// a kinematic body (the car) the cast starts inside, and off to the side a
+// wall that keeps cars in but not the view.
 TEST(PhysicsWorld, SphereCastStopsAtTheFirstSolidColliderItsBallTouches) {
   SceneFixture f;
   lw::GameObject* car = nullptr;
   lw::Collider* post = nullptr;
   lw::Collider* carBox = nullptr;
+  lw::Collider* wall = nullptr;
   f.start([&](lw::Scene& s) {
     ground(s);
     zone(s, {0.f, 2.f, 3.f});
@@ -797,6 +799,10 @@ TEST(PhysicsWorld, SphereCastStopsAtTheFirstSolidColliderItsBallTouches) {
       lw::Collider& c = p.add<lw::BoxCollider>(glm::vec3(1.f, 3.f, 1.f));
       if (x > 0.f) post = &c;
     }
+    lw::GameObject& w = s.create("EdgeWall");
+    w.setPosition({4.f, 2.f, 6.f});
+    wall = &w.add<lw::BoxCollider>(glm::vec3(1.f, 3.f, 1.f));
+    wall->blocksView = false;
     car = &s.create("Car");
     car->setPosition({0.7f, 2.f, 0.f});
     car->add<lw::Rigidbody>().isKinematic = true;
@@ -811,6 +817,7 @@ TEST(PhysicsWorld, SphereCastStopsAtTheFirstSolidColliderItsBallTouches) {
     bool ignoreCar;
     lw::Collider* expected;
     float distance;
+    bool sight = false;
   };
   const Case cases[] = {
       {"through the trigger onto the post's face", {0.7f, 2.f, 1.f}, {0.7f, 2.f, 10.f}, 0.3f, false, post, 4.2f},
@@ -819,10 +826,13 @@ TEST(PhysicsWorld, SphereCastStopsAtTheFirstSolidColliderItsBallTouches) {
       {"out of the ignored car", {0.7f, 2.f, 0.f}, {0.7f, 2.f, 10.f}, 0.3f, true, post, 5.2f},
       {"stops short", {0.7f, 2.f, 1.f}, {0.7f, 2.f, 5.f}, 0.3f, false, nullptr, 0.f},
       {"back into the car", {0.7f, 2.f, 3.f}, {0.7f, 2.f, -3.f}, 0.2f, false, carBox, 2.3f},
+      {"a wall that keeps cars in", {4.f, 2.f, 1.f}, {4.f, 2.f, 10.f}, 0.3f, false, wall, 4.2f},
+      {"a sight cast sees past it", {4.f, 2.f, 1.f}, {4.f, 2.f, 10.f}, 0.3f, false, nullptr, 0.f, true},
+      {"but not past a post", {0.7f, 2.f, 1.f}, {0.7f, 2.f, 10.f}, 0.3f, false, post, 4.2f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto hit = w.sphereCast(c.from, c.to, c.radius, c.ignoreCar ? car->get<lw::Rigidbody>() : nullptr);
+    auto hit = w.sphereCast(c.from, c.to, c.radius, c.ignoreCar ? car->get<lw::Rigidbody>() : nullptr, c.sight);
     if (!c.expected) {
       EXPECT_FALSE(hit.has_value());
       continue;

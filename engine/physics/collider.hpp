@@ -52,6 +52,8 @@ struct ColliderShape {
 class Collider : public Behaviour {
  public:
   bool isTrigger = false;
+  // False for walls that only keep cars in: a sight cast passes through.
+  bool blocksView = true;
   glm::vec3 center{0.f};  // offset in the object's local space
   // Surface: combined with the other surface by averaging. For a Rigidbody
   // the values of its first collider count.

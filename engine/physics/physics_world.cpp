@@ -162,12 +162,16 @@ struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
 
 struct SweepProbe final : btCollisionWorld::ClosestConvexResultCallback {
   const btCollisionObject* skip = nullptr;
+  bool sight = false;  // passes through colliders that do not block the view
   int index = -1;
 
   using ClosestConvexResultCallback::ClosestConvexResultCallback;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (static_cast<const btCollisionObject*>(proxy->m_clientObject) == skip) return false;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == skip) return false;
+    if (sight && o->getUserIndex() == kStaticObject && !static_cast<const ColliderRec*>(o->getUserPointer())->collider->blocksView)
+      return false;
     return ClosestConvexResultCallback::needsCollision(proxy);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -850,11 +854,13 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 to, co
   return hit;
 }
 
-std::optional<RaycastHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, float radius, const Rigidbody* ignore) {
+std::optional<RaycastHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, float radius, const Rigidbody* ignore,
+                                                   bool sight) {
   impl_->flush();
   const float length = glm::length(to - from);
   if (!(length > 1e-6f) || !(radius > 0.f)) return raycast(from, to, ignore);
   SweepProbe probe(toBt(from), toBt(to));
+  probe.sight = sight;
   if (ignore) {
     const PhysicsHandle& h = PhysicsAccess::handle(*ignore);
     if (h.world == this && h.record) probe.skip = static_cast<BodyRec*>(h.record)->body.get();

@@ -58,8 +58,10 @@ class PhysicsWorld : public SceneSystem {
   std::optional<RaycastHit> raycast(glm::vec3 from, glm::vec3 to, const Rigidbody* ignore = nullptr);
   // A ball of `radius` swept from `from` to `to`: the first non-trigger
   // collider it touches. `distance` is how far its centre got, `point` the
-  // touching point on the collider.
-  std::optional<RaycastHit> sphereCast(glm::vec3 from, glm::vec3 to, float radius, const Rigidbody* ignore = nullptr);
+  // touching point on the collider. A `sight` cast passes through colliders
+  // that do not block the view.
+  std::optional<RaycastHit> sphereCast(glm::vec3 from, glm::vec3 to, float radius, const Rigidbody* ignore = nullptr,
+                                       bool sight = false);
 
   // Called every step before the simulation advances (after bodies are synced
   // with their objects), in the order added. Returns an id for removal.

@@ -50,7 +50,7 @@ void FollowCamera::place(glm::vec3 wanted, float dt) {
     const Rigidbody* own = target->get<Rigidbody>();
     const glm::vec3 dir = arm / length;
     float free = length;
-    if (auto hit = world->sphereCast(from, wanted, radius, own)) free = std::max(0.f, hit->distance - kWallMargin);
+    if (auto hit = world->sphereCast(from, wanted, radius, own, true)) free = std::max(0.f, hit->distance - kWallMargin);
     // In at once, out gently.
     if (dt < 0.f || reach_ < 0.f || free < reach_)
       reach_ = free;

@@ -399,6 +399,12 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
     o.setLocalPosition(s.base);
     auto& c = o.add<lw::BoxCollider>(s.size);
     c.center = {0.f, s.size.y * 0.5f, 0.f};
+    c.blocksView = false;
+  }
+  if (!town.roadEndSolids().empty()) {
+    const kit::SolidBoxes& ends = town.roadEndSolids();
+    auto& o = scene.create("RoadEnds", &edge);
+    o.add<lw::MeshCollider>(ends.vertices, ends.indices).blocksView = false;
   }
   // Scripts that move the car put it down on asphalt only.
   const TownLayout layout = town.layout();

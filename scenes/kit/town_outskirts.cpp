@@ -108,7 +108,7 @@ void Town::outskirts() {
           box(m_.furniture, onRoad(ns, l.at, s, side * (hw - 0.1f), 0.6f), {0.14f, 1.2f, 0.14f}, kFrame);
         // Solid from the board out to the fence, so nothing wedges between.
         const float from = e - 1.1f, depth = fenceLine() - from;
-        props_.box(onRoad(ns, l.at, end * (from + depth * 0.5f), 0.f, kWallHeight * 0.5f),
+        roadEnds_.box(onRoad(ns, l.at, end * (from + depth * 0.5f), 0.f, kWallHeight * 0.5f),
                    ns ? glm::vec3(hw * 2.f, kWallHeight, depth) : glm::vec3(depth, kWallHeight, hw * 2.f));
       }
   }

@@ -37,8 +37,10 @@ class Town {
   TownMeshes& meshes() { return m_; }
   const std::vector<Solid>& solids() const { return solids_; }
   const SolidBoxes& propSolids() const { return props_; }
-  // The walls round the town, beyond its fence.
+  // The walls round the town, beyond its fence, and the blocks that close
+  // each road end out to them: they keep cars in but not the camera out.
   const std::vector<Solid>& edgeWalls() const { return edgeWalls_; }
+  const SolidBoxes& roadEndSolids() const { return roadEnds_; }
   // The fence's distance from the town's centre along X and Z.
   float fenceLine() const { return spec_.extent + kFenceGap; }
   static constexpr float kFenceGap = 4.f;
@@ -114,6 +116,7 @@ class Town {
   std::vector<Solid> solids_;
   std::vector<Solid> edgeWalls_;
   SolidBoxes props_;
+  SolidBoxes roadEnds_;
   std::vector<Walk> walks_;
 };
 
