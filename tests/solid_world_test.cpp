@@ -291,6 +291,7 @@ TEST(SolidWorld, ResetNowFacesAlongTheNearestRoad) {
       {{30.f, 1.f, -3.f}, 80.f, {0.f, -2.f}, false, 90.f},
       {{30.f, 1.f, 1.f}, 265.f, {0.f, 2.f}, false, 270.f},
       {{-30.f, 1.f, -58.f}, 300.f, {0.f, -58.f}, false, 270.f},  // in a block, nearer Mill Street
+      {{6.f, 1.f, 4.f}, 60.f, {0.f, -2.f}, false, 90.f},  // over a corner, mostly turned into the side road
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("heading " + std::to_string(c.heading));

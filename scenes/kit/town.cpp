@@ -329,7 +329,7 @@ void Town::crossings() {
 }
 
 std::vector<LaneSpot> laneSpotsNear(const TownLayout& town, glm::vec3 from, glm::vec3 heading) {
-  constexpr float kEndRoom = 14.f, kStep = 6.f, kReach = 60.f;
+  constexpr float kEndRoom = 14.f, kStep = 6.f, kReach = 60.f, kTurnCost = 12.f;
   struct Ranked {
     float distance;
     LaneSpot spot;
@@ -348,7 +348,9 @@ std::vector<LaneSpot> laneSpotsNear(const TownLayout& town, glm::vec3 from, glm:
       const float at = s + k;
       if (at < kEndRoom || at > length - kEndRoom) continue;
       const glm::vec3 p = a + dir * at + right * town.laneOffset;
-      ranked.push_back({glm::length(glm::vec2(p.x - from.x, p.z - from.z)), {{p.x, 0.f, p.z}, travel}});
+      // A lane that turns the car round counts as farther away.
+      const float turn = kTurnCost * (1.f - glm::dot(heading, travel));
+      ranked.push_back({glm::length(glm::vec2(p.x - from.x, p.z - from.z)) + turn, {{p.x, 0.f, p.z}, travel}});
     }
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& x, const Ranked& y) { return x.distance < y.distance; });
