@@ -37,6 +37,8 @@ screenshot $out/modes_$size.png
 press Pro_Driving
 wait 3.5
 expect scene School_Pro
+# Past the intro flight, behind the car.
+wait 8
 $clear
 screenshot $out/drive_$size.png
 quit

@@ -8,6 +8,7 @@ bash "$root/scripts/setup.sh"
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 for kind in release asan; do
   echo "== $kind build"
   bash "$root/scripts/build.sh" "$kind"

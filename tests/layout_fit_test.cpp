@@ -175,11 +175,12 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
     std::function<void(lw::Scene&)> enter;
     Hud hud = None;
     Slots banners = {};  // shown on top of the screen's own
+    int settle = 3;      // frames before the state is entered
   } cases[] = {
       {"splashtwo", "", lw::MobileControl::Buttons, {}},
       {"Profile", "", lw::MobileControl::Buttons, {}},
       {"Splash", "", lw::MobileControl::Buttons, {}},
-      {"Loading", "", lw::MobileControl::Buttons, {}},
+      {"Loading", "", lw::MobileControl::Buttons, {}, None, {}, 0},  // it moves on once its load is done
       {"MainManu", "", lw::MobileControl::Buttons, {}},
       {"MainManu", "settings", lw::MobileControl::Buttons, [](lw::Scene& s) { call(s, "Setting"); }},
       {"MainManu", "exit", lw::MobileControl::Buttons, [](lw::Scene& s) { call(s, "Exit"); }},
@@ -226,11 +227,14 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
   for (const auto& c : cases) {
     lw::MobileControls::set(c.control);
     rt.ads().hideAll();  // each screen shows its own
-    lw::Scene& s = rt.startScene(c.scene);
-    for (int i = 0; i < 3; ++i) rt.frame(test::kFrame);
-    if (c.enter) c.enter(s);
+    rt.startScene(c.scene);
+    for (int i = 0; i < c.settle; ++i) rt.frame(test::kFrame);
+    if (c.enter) c.enter(*rt.scene());
     for (lw::BannerSlot b : c.banners) rt.ads().showBanner(b);
     rt.frame(test::kFrame);
+    // The state must still be on screen: a scene that moved on has nothing to check.
+    ASSERT_EQ(rt.scene()->name(), c.scene) << c.state;
+    lw::Scene& s = *rt.scene();
     for (glm::vec2 screen : screens) {
       lw::setUiScreenSize(s, screen.x, screen.y);
       for (const std::string& f : layoutFaults(s, rt.ads(), screen))
