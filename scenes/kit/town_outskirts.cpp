@@ -91,21 +91,22 @@ void Town::outskirts() {
     const bool ns = dir == 0;
     for (const Line& l : ns ? spec_.ns : spec_.ew)
       for (float end : {-1.f, 1.f}) {
-        const float s = end * (e - 1.f);
-        box(m_.furniture, onRoad(ns, l.at, s, 0.f, 1.f),
+        // Low enough to stay under a follow camera just beyond it.
+        const float s = end * (e - 1.f), boardY = 0.4f;
+        box(m_.furniture, onRoad(ns, l.at, s, 0.f, boardY),
               ns ? glm::vec3(hw * 2.f, 0.3f, 0.12f) : glm::vec3(0.12f, 0.3f, hw * 2.f), glm::vec3(0.96f));
         // Red bands on both faces of the board.
         const glm::vec3 along = ns ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, -1), face = roadDir(ns);
         for (float f : {-1.f, 1.f})
           for (int k = 0; k < 8; k += 2) {
-            const glm::vec3 c = onRoad(ns, l.at, s, -hw + hw * 2.f * (static_cast<float>(k) + 0.5f) / 8.f, 1.f) +
+            const glm::vec3 c = onRoad(ns, l.at, s, -hw + hw * 2.f * (static_cast<float>(k) + 0.5f) / 8.f, boardY) +
                                 face * (f * 0.065f);
             const glm::vec3 a = along * (hw / 8.f), up{0, 0.15f, 0};
             lw::mesh::appendQuad(m_.furniture, c - a - up, c + a - up, c + a + up, c - a + up, face * f,
                                  {0.85f, 0.15f, 0.12f});
           }
         for (float side : {-1.f, 1.f})
-          box(m_.furniture, onRoad(ns, l.at, s, side * (hw - 0.1f), 0.6f), {0.14f, 1.2f, 0.14f}, kFrame);
+          box(m_.furniture, onRoad(ns, l.at, s, side * (hw - 0.1f), 0.27f), {0.14f, 0.54f, 0.14f}, kFrame);
         // Solid from the board out to the fence, so nothing wedges between.
         const float from = e - 1.1f, depth = fenceLine() - from;
         roadEnds_.box(onRoad(ns, l.at, end * (from + depth * 0.5f), 0.f, kWallHeight * 0.5f),
