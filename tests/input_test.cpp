@@ -18,6 +18,7 @@
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "scenes/registry.hpp"
+#include "game_fixture.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -201,24 +202,7 @@ TEST(DriveInput, PadHandbrakeAndTiltWithoutASensorAtRest) {
 
 // ---- Keys in the game's scenes ----
 
-struct GameScenes : ::testing::Test {
-  test::TempDir dir;
-  lw::Runtime rt;
-  std::filesystem::path previousAssets;
-
-  void SetUp() override {
-    previousAssets = lw::assetDir();
-    lw::setAssetDir(LANEWISE_ASSET_DIR);
-    resetStatics();
-    lw::VehicleController::playerInput() = {};
-    rt.setStore(std::make_unique<lw::KeyValueStore>(dir.path / "progress.db"));
-    registerScenes(rt.scenes());
-  }
-  void TearDown() override {
-    rt.time().timeScale = 1.f;
-    lw::setAssetDir(previousAssets);
-    resetStatics();
-  }
+struct GameScenes : test::GameFixture {
   lw::Scene& open(const std::string& name) {
     lw::Scene& s = rt.startScene(name);
     frames(3);

@@ -17,6 +17,7 @@
 #include "engine/ui.hpp"
 #include "engine/vehicle/drive_input.hpp"
 #include "scenes/registry.hpp"
+#include "game_fixture.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -125,25 +126,11 @@ std::vector<std::string> layoutFaults(const lw::Scene& s, const lw::AdService& a
   return faults;
 }
 
-struct LayoutFit : ::testing::Test {
-  test::TempDir dir;
-  lw::Runtime rt;
-  std::filesystem::path previousAssets;
-
+struct LayoutFit : test::GameFixture {
   void SetUp() override {
-    previousAssets = lw::assetDir();
-    lw::setAssetDir(LANEWISE_ASSET_DIR);
-    resetStatics();
+    GameFixture::SetUp();
     lw::AdService::ram_ok = true;  // banners on, all three in play
     rt.device().setMemoryMb(8192);
-    rt.setStore(std::make_unique<lw::KeyValueStore>(dir.path / "progress.db"));
-    registerScenes(rt.scenes());
-  }
-  void TearDown() override {
-    lw::AdService::ram_ok = false;
-    lw::MobileControls::set(lw::MobileControl::Buttons);
-    lw::setAssetDir(previousAssets);
-    resetStatics();
   }
 };
 

@@ -23,6 +23,7 @@
 #include "props/rot_object.hpp"
 #include "scenes/registry.hpp"
 #include "shell/vehicle_selection_n_dp.hpp"
+#include "game_fixture.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -31,24 +32,7 @@ lw::GameObject& get(const lw::Scene& s, const std::string& name) { return s.requ
 
 // ---- The shell scenes ----
 
-struct ShellScenes : ::testing::Test {
-  test::TempDir dir;
-  lw::Runtime rt;
-  std::filesystem::path previousAssets;
-
-  void SetUp() override {
-    previousAssets = lw::assetDir();
-    lw::setAssetDir(LANEWISE_ASSET_DIR);
-    resetStatics();
-    rt.setStore(std::make_unique<lw::KeyValueStore>(dir.path / "progress.db"));
-    registerScenes(rt.scenes());
-  }
-  void TearDown() override {
-    lw::Log::global().setEcho({});
-    lw::MobileControls::set(lw::MobileControl::Buttons);
-    lw::setAssetDir(previousAssets);
-    resetStatics();
-  }
+struct ShellScenes : test::GameFixture {
   lw::Scene& open(const std::string& name) {
     lw::Scene& s = rt.startScene(name);
     rt.frame(test::kFrame);

@@ -180,6 +180,19 @@ struct SweepProbe final : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
+// What a ray or a sweep touched, as the world reports it.
+RaycastHit hitOf(const btCollisionObject* o, int index, const btVector3& point, const btVector3& normal, float distance) {
+  RaycastHit hit;
+  hit.point = toGlm(point);
+  hit.normal = normal.length2() > 0 ? toGlm(normal.normalized()) : glm::vec3(0.f);
+  hit.distance = distance;
+  if (o->getUserIndex() == kBodyObject)
+    hit.collider = static_cast<const BodyRec*>(o->getUserPointer())->colliderAt(index, point, false);
+  else if (o->getUserIndex() == kStaticObject)
+    hit.collider = static_cast<const ColliderRec*>(o->getUserPointer())->collider;
+  return hit;
+}
+
 std::optional<Party> partyOf(const btCollisionObject* o, int index, const btVector3& point) {
   if (o->getUserIndex() == kBodyObject) {
     const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
@@ -841,17 +854,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 to, co
   }
   impl_->world->rayTest(toBt(from), toBt(to), probe);
   if (!probe.hasHit()) return std::nullopt;
-  RaycastHit hit;
-  hit.point = toGlm(probe.m_hitPointWorld);
-  const btVector3 n = probe.m_hitNormalWorld;
-  hit.normal = n.length2() > 0 ? toGlm(n.normalized()) : glm::vec3(0.f);
-  hit.distance = probe.m_closestHitFraction * length;
-  const btCollisionObject* o = probe.m_collisionObject;
-  if (o->getUserIndex() == kBodyObject)
-    hit.collider = static_cast<const BodyRec*>(o->getUserPointer())->colliderAt(probe.index, probe.m_hitPointWorld, false);
-  else if (o->getUserIndex() == kStaticObject)
-    hit.collider = static_cast<const ColliderRec*>(o->getUserPointer())->collider;
-  return hit;
+  return hitOf(probe.m_collisionObject, probe.index, probe.m_hitPointWorld, probe.m_hitNormalWorld,
+               probe.m_closestHitFraction * length);
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, float radius, const Rigidbody* ignore,
@@ -873,17 +877,8 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to,
   b.setOrigin(toBt(to));
   impl_->world->convexSweepTest(&ball, a, b, probe);
   if (!probe.hasHit()) return std::nullopt;
-  RaycastHit hit;
-  hit.point = toGlm(probe.m_hitPointWorld);
-  const btVector3 n = probe.m_hitNormalWorld;
-  hit.normal = n.length2() > 0 ? toGlm(n.normalized()) : glm::vec3(0.f);
-  hit.distance = probe.m_closestHitFraction * length;
-  const btCollisionObject* o = probe.m_hitCollisionObject;
-  if (o->getUserIndex() == kBodyObject)
-    hit.collider = static_cast<const BodyRec*>(o->getUserPointer())->colliderAt(probe.index, probe.m_hitPointWorld, false);
-  else if (o->getUserIndex() == kStaticObject)
-    hit.collider = static_cast<const ColliderRec*>(o->getUserPointer())->collider;
-  return hit;
+  return hitOf(probe.m_hitCollisionObject, probe.index, probe.m_hitPointWorld, probe.m_hitNormalWorld,
+               probe.m_closestHitFraction * length);
 }
 
 std::uint64_t PhysicsWorld::addStepListener(StepListener fn) {

@@ -384,25 +384,23 @@ TownLayout buildTown(lw::Scene& scene, lw::GameObject& parent, const std::filesy
   staticMesh(scene, parent, "StreetFurniture", std::move(m.furniture), true);
   staticMesh(scene, parent, "ParkedCars", std::move(m.cars), true);
   auto& buildings = staticMesh(scene, parent, "Buildings", std::move(m.buildings), true).gameObject();
+  // Each solid a box standing on its footprint, numbered across both sets.
   int n = 0;
-  for (const kit::Solid& s : town.solids()) {
-    auto& o = scene.create(s.name + "[" + std::to_string(n++) + "]", &buildings);
-    o.setTag("building");
-    o.setLocalPosition(s.base);
-    auto& c = o.add<lw::BoxCollider>(s.size);
-    c.center = {0.f, s.size.y * 0.5f, 0.f};
-  }
+  const auto boxes = [&](const std::vector<kit::Solid>& solids, lw::GameObject& under, const char* tag, bool view) {
+    for (const kit::Solid& s : solids) {
+      auto& o = scene.create(s.name + "[" + std::to_string(n++) + "]", &under);
+      o.setTag(tag);
+      o.setLocalPosition(s.base);
+      auto& c = o.add<lw::BoxCollider>(s.size);
+      c.center = {0.f, s.size.y * 0.5f, 0.f};
+      c.blocksView = view;
+    }
+  };
+  boxes(town.solids(), buildings, "building", true);
   // What a car cannot drive through besides the buildings.
   kit::solidObject(scene, "StreetSolids", parent, town.propSolids(), false);
   auto& edge = scene.create("TownEdge", &parent);
-  for (const kit::Solid& s : town.edgeWalls()) {
-    auto& o = scene.create(s.name + "[" + std::to_string(n++) + "]", &edge);
-    o.setTag("edge");
-    o.setLocalPosition(s.base);
-    auto& c = o.add<lw::BoxCollider>(s.size);
-    c.center = {0.f, s.size.y * 0.5f, 0.f};
-    c.blocksView = false;
-  }
+  boxes(town.edgeWalls(), edge, "edge", false);
   if (!town.roadEndSolids().empty()) {
     const kit::SolidBoxes& ends = town.roadEndSolids();
     auto& o = scene.create("RoadEnds", &edge);
