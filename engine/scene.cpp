@@ -106,8 +106,15 @@ Behaviour* Scene::findBehaviour(std::string_view typeName) const {
 }
 
 void Scene::logFailure(const Behaviour& b, const char* what, const std::exception& e) const {
-  logLine(std::string("error in ") + b.typeName() + "." + what + " on " +
-          (b.object_ ? b.object_->name() : std::string("?")) + ": " + e.what());
+  const std::string where = std::string(b.typeName()) + "." + what + " on " + (b.object_ ? b.object_->name() : "?");
+  const std::string line = "error in " + where + ": " + e.what();
+  const std::uint64_t frame = runtime_ ? runtime_->time().frameCount : 0;
+  SeenFailure& seen = failures_[where];
+  const bool repeat = seen.line == line && frame <= seen.frame + 1;
+  seen.frame = frame;
+  if (repeat) return;
+  seen.line = line;
+  logLine(line);
 }
 
 void Scene::begin() {

@@ -193,6 +193,13 @@ class Scene {
   std::uint64_t hierarchyVersion_ = 1;
   mutable std::shared_ptr<const BehaviourList> live_;
   mutable std::uint64_t liveVersion_ = 0;
+  // The last failure of each hook of each behaviour and the frame it was
+  // seen in: the same failure frame after frame is logged once.
+  struct SeenFailure {
+    std::string line;
+    std::uint64_t frame = 0;
+  };
+  mutable std::unordered_map<std::string, SeenFailure> failures_;
 };
 
 }  // namespace lw

@@ -8,6 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/behaviour.hpp"
+#include "engine/checked.hpp"
+#include "engine/log.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -169,6 +171,40 @@ TEST(Sequence, AFailureEndsTheSequenceNotTheGame) {
   p->startSequence(p->Throws());
   f.frames(2);
   EXPECT_EQ(p->runningSequences(), 0u);
+}
+
+// Fails in every update while `message` is set.
+class Breaks : public lw::Behaviour {
+  LW_BEHAVIOUR(Breaks)
+ public:
+  std::string message;
+  void update() override {
+    if (!message.empty()) throw lw::CheckedError(message);
+  }
+};
+
+TEST(Failures, TheSameFailureFrameAfterFrameIsLoggedOnce) {
+  std::vector<std::string> lines;
+  lw::Log::global().setEcho([&](const std::string& l) {
+    if (l.find("error in") != std::string::npos) lines.push_back(l);
+  });
+  SceneFixture f;
+  Breaks* b = nullptr;
+  f.start([&](lw::Scene& s) { b = &s.create("a").add<Breaks>(); });
+  b->message = "no wheel";
+  f.frames(30);
+  EXPECT_EQ(lines.size(), 1u);
+  b->message = "no road";  // a new failure is news
+  f.frames(5);
+  EXPECT_EQ(lines.size(), 2u);
+  b->message.clear();
+  f.frames(2);
+  b->message = "no road";  // it came back after working again
+  f.frames(3);
+  lw::Log::global().setEcho({});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("Breaks.update on a: no wheel"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[2].find("no road"), std::string::npos) << lines[2];
 }
 
 TEST(Sequence, StartingOnAnInactiveObjectDoesNothing) {
