@@ -554,7 +554,13 @@ std::vector<GameObject*> UiFocus::candidates() const {
 
 GameObject* UiFocus::current() {
   const std::vector<GameObject*> all = candidates();
-  if (std::find(all.begin(), all.end(), current_) == all.end()) current_ = all.empty() ? nullptr : all.front();
+  if (std::find(all.begin(), all.end(), current_) == all.end()) {
+    const auto first = std::find_if(all.begin(), all.end(), [](GameObject* o) {
+      const UiButton* b = o->get<UiButton>();
+      return b && b->focusFirst;
+    });
+    current_ = first != all.end() ? *first : all.empty() ? nullptr : all.front();
+  }
   return current_;
 }
 

@@ -147,6 +147,8 @@ class UiButton : public Behaviour {
   bool interactable = true;
   // Keyboard and pad focus may land on it (off for the driving controls).
   bool focusable = true;
+  // Where the focus starts when its screen or panel opens (the main choice).
+  bool focusFirst = false;
   std::vector<UiBinding> bindings;
 
   UiButton() = default;

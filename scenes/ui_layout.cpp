@@ -377,9 +377,10 @@ class FileBuilder {
 
   void button(const JsonValue& spec, lw::GameObject& o) const {
     auto& b = o.add<lw::UiButton>();
-    if (plainTrue(spec, {"interactable", "focus"})) return;
+    if (plainTrue(spec, {"interactable", "focus", "focusFirst"})) return;
     b.interactable = spec.booleanOr("interactable", true);
     b.focusable = spec.booleanOr("focus", true);
+    b.focusFirst = spec.booleanOr("focusFirst", false);
   }
 
   void slider(const JsonValue& spec, lw::GameObject& o) const {

@@ -303,6 +303,33 @@ TEST_F(GameScenes, SchoolProPausesAndResumesOnBackWithFocusOnlyWhilePaused) {
   EXPECT_FLOAT_EQ(rt.time().timeScale, 1.f);
 }
 
+// The focus starts on a screen's main choice, wherever it stands in the layout.
+TEST_F(GameScenes, FocusStartsOnTheMainChoice) {
+  struct Case {
+    const char* scene;
+    const char* panel;  // opened first, or null
+    const char* focused;
+  } cases[] = {
+      {"MainManu", nullptr, "PlayButton"},
+      {"Garage", nullptr, "selectButton"},
+      {"School_Pro", "completePanel", "completeNextButton"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    open(c.scene);
+    if (c.panel) {
+      frames(30);  // past the opening fade
+      // Shown as at a level's end, with the screens that hold it.
+      for (lw::GameObject* o = &rt.scene()->require(c.panel); o; o = o->parent()) o->setActive(true);
+      rt.scene()->require(c.panel).setLocalScale(glm::vec3(1.f));
+      frames(1);
+    }
+    lw::GameObject* f = rt.scene()->system<lw::UiFocus>().current();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->name(), c.focused);
+  }
+}
+
 TEST_F(GameScenes, IndicatorKeysAndAnySetIndicatorBlinkTheHudArrows) {
   open("School_Pro");
   lw::VehicleController* car = lw::playerVehicle(*rt.scene());
