@@ -16,7 +16,6 @@ namespace kit {
 
 namespace {
 
-constexpr float kUprightCos = 0.5f;
 // Ground is looked for from this far above a spot down to this far below.
 constexpr float kProbeAbove = 4.f;
 constexpr float kProbeBelow = 30.f;
@@ -78,8 +77,6 @@ float distanceTo(const lw::Collider& c, glm::vec3 p) {
 }
 
 }  // namespace
-
-bool standsUpright(const glm::quat& rotation) { return (rotation * glm::vec3(0, 1, 0)).y >= kUprightCos; }
 
 lw::VehicleController* CarRecovery::car() const { return gameObject().get<lw::VehicleController>(); }
 
@@ -162,7 +159,7 @@ void CarRecovery::fixedUpdate() {
   if (!v || !v->isActiveAndEnabled()) return;
   const float dt = time().deltaTime();
   const lw::GameObject& o = gameObject();
-  tipped_ = standsUpright(o.rotation()) ? 0.f : tipped_ + dt;
+  tipped_ = lw::standsUpright(o.rotation()) ? 0.f : tipped_ + dt;
   if (retryIn_ > 0.f) {
     retryIn_ -= dt;
     return;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/behaviour.hpp"
 #include "engine/scene.hpp"
@@ -72,9 +71,5 @@ class CarRecovery : public lw::Behaviour {
   float retryIn_ = 0.f;
   int resets_ = 0;
 };
-
-// Whether a rotation stands something on its base: its up axis within 60
-// degrees of the vertical.
-bool standsUpright(const glm::quat& rotation);
 
 }  // namespace kit

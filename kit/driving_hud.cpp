@@ -147,8 +147,7 @@ void DrivingHud::engineToggle() {
 void DrivingHud::toggleIndicator(int which) {
   lw::VehicleController* v = vehicle();
   if (!v) return;
-  const auto want = static_cast<lw::Indicator>(which);
-  v->setIndicator(v->indicator() == want ? lw::Indicator::Off : want);
+  v->toggleIndicator(static_cast<lw::Indicator>(which));
 }
 
 void DrivingHud::declareActions(lw::ActionTable& t) {

@@ -246,7 +246,7 @@ TEST(SolidWorld, ALostOrTippedCarIsPutBackOnARoad) {
     if (c.leftAlone > 0.0) {
       d.seconds(c.leftAlone);
       EXPECT_EQ(d.recovery().resets(), 0);
-      EXPECT_FALSE(kit::standsUpright(d.body().rotation()));
+      EXPECT_FALSE(lw::standsUpright(d.body().rotation()));
       d.seconds(1.0);
     } else {
       d.frames(3);
@@ -254,7 +254,7 @@ TEST(SolidWorld, ALostOrTippedCarIsPutBackOnARoad) {
     EXPECT_EQ(d.recovery().resets(), 1);
     d.seconds(1.0);
     const glm::vec3 p = d.body().position();
-    EXPECT_TRUE(kit::standsUpright(d.body().rotation()));
+    EXPECT_TRUE(lw::standsUpright(d.body().rotation()));
     EXPECT_GT((d.body().rotation() * glm::vec3(0, 1, 0)).y, 0.98f);
     EXPECT_TRUE(d.onLane(p)) << p.x << ", " << p.z;
     EXPECT_NEAR(p.y, kit::rideHeight(d.car->spec), 0.25f);
@@ -269,9 +269,9 @@ TEST(SolidWorld, ACarThatFallsBackOntoItsWheelsIsLeftAlone) {
   d.body().setRotation(glm::angleAxis(kPi * 0.5f, glm::vec3(0, 0, 1)));
   d.body().setPosition({25.f, 0.9f, 2.f});
   d.frames(1);
-  EXPECT_FALSE(kit::standsUpright(d.body().rotation()));
+  EXPECT_FALSE(lw::standsUpright(d.body().rotation()));
   d.seconds(5.0);
-  EXPECT_TRUE(kit::standsUpright(d.body().rotation()));
+  EXPECT_TRUE(lw::standsUpright(d.body().rotation()));
   EXPECT_EQ(d.recovery().resets(), 0);
   EXPECT_LT(glm::length(d.body().position() - glm::vec3(25.f, 0.f, 2.f)), 3.f);
 }

@@ -125,12 +125,11 @@ struct WindowApp::Impl {
   static void defaultKey(Scene& s, GameKey key) {
     VehicleController* v = playerVehicle(s);
     if (!v) return;
-    auto toggle = [v](Indicator want) { v->setIndicator(v->indicator() == want ? Indicator::Off : want); };
     switch (key) {
       case GameKey::Engine: v->toggleEngine(); break;
-      case GameKey::IndicatorLeft: toggle(Indicator::Left); break;
-      case GameKey::IndicatorRight: toggle(Indicator::Right); break;
-      case GameKey::Hazard: toggle(Indicator::All); break;
+      case GameKey::IndicatorLeft: v->toggleIndicator(Indicator::Left); break;
+      case GameKey::IndicatorRight: v->toggleIndicator(Indicator::Right); break;
+      case GameKey::Hazard: v->toggleIndicator(Indicator::All); break;
       case GameKey::Back:
       case GameKey::Reset:
       case GameKey::Camera:

@@ -147,9 +147,6 @@ float headingDegrees(const glm::quat& q) {
   return std::round(d * 100.f) / 100.f >= 360.f ? 0.f : d;
 }
 
-// Up axis within 60 degrees of the vertical.
-bool upright(const glm::quat& q) { return (q * glm::vec3(0, 1, 0)).y >= 0.5f; }
-
 float numberArg(const ScriptLine& l, std::size_t i) {
   double d = 0;
   parseScriptNumber(l.arg(i).text, d);
@@ -360,7 +357,7 @@ void registerVehicleCommands(ScriptRunner& runner) {
                                if (!o) throw ScriptFailure("no object named " + w[0].text.substr(1));
                              }
                              const glm::vec3 p = o->position();
-                             const std::string value = upright(o->rotation()) ? "true" : "false";
+                             const std::string value = standsUpright(o->rotation()) ? "true" : "false";
                              return Reply{{fmt::format("= pose {} {} {} {} {}", fixed2(p.x), fixed2(p.y), fixed2(p.z),
                                                        fixed2(headingDegrees(o->rotation())), value)},
                                           value};

@@ -127,6 +127,8 @@ void VehicleController::setEngineRunning(bool on) {
   refreshParts();
 }
 
+bool standsUpright(const glm::quat& rotation) { return (rotation * glm::vec3(0, 1, 0)).y >= 0.5f; }
+
 void VehicleController::setIndicator(Indicator i) {
   indicator_ = i;
   refreshParts();

@@ -6,6 +6,7 @@
 // them up to date as it drives.
 #include <array>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,10 @@
 namespace lw {
 
 class Rigidbody;
+
+// Whether a rotation stands something on its base: its up axis within 60
+// degrees of the vertical (a car on its wheels).
+bool standsUpright(const glm::quat& rotation);
 
 class VehicleController : public Behaviour {
   LW_BEHAVIOUR(VehicleController)
@@ -40,6 +45,8 @@ class VehicleController : public Behaviour {
 
   Indicator indicator() const { return indicator_; }
   void setIndicator(Indicator i);
+  // Switches to `i`, or off when `i` is already on.
+  void toggleIndicator(Indicator i) { setIndicator(indicator_ == i ? Indicator::Off : i); }
   int indicatorState() const { return static_cast<int>(indicator_); }
   // Blink phase for lamps and buttons: true while the lamp is lit.
   bool indicatorLit() const;
