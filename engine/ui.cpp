@@ -267,7 +267,8 @@ bool uiArgMatches(const ActionArg& bound, const ActionArg& wanted) {
 }
 
 UiButton::UiButton(const UiButton& other)
-    : Behaviour(other), interactable(other.interactable), focusable(other.focusable), bindings(other.bindings) {}
+    : Behaviour(other), interactable(other.interactable), focusable(other.focusable), focusFirst(other.focusFirst),
+      bindings(other.bindings) {}
 
 bool UiButton::clickable() const { return interactable && isActiveAndEnabled(); }
 

@@ -435,10 +435,14 @@ TEST(UiButton, ACopyIsBoundIntoTheCopiedHierarchy) {
     inner = &prefab->add<Recorder>();
     auto& b = makeButton(s, *prefab, "buy", {0, 0}, {100, 100});
     b.bindings = {{inner, "Ping", {}}, {outer, "Add", 1}};
+    b.focusable = false;
+    b.focusFirst = true;
   });
   lw::GameObject& copy = f.scene->instantiate(*prefab, f.scene->find("Canvas"));
   auto& button = copy.child(0).require<lw::UiButton>();
   auto& copiedRec = copy.require<Recorder>();
+  EXPECT_FALSE(button.focusable);
+  EXPECT_TRUE(button.focusFirst);
   ASSERT_EQ(button.bindings.size(), 2u);
   EXPECT_EQ(button.bindings[0].target, &copiedRec);
   EXPECT_EQ(button.bindings[1].target, outer);
