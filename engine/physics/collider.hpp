@@ -54,6 +54,9 @@ class Collider : public Behaviour {
   bool isTrigger = false;
   // False for walls that only keep cars in: a sight cast passes through.
   bool blocksView = true;
+  // A trigger volume the script's `get zones` and `goto TAG` list (a moving
+  // car's own volume is not a place on the route).
+  bool listed = true;
   glm::vec3 center{0.f};  // offset in the object's local space
   // Surface: combined with the other surface by averaging. For a Rigidbody
   // the values of its first collider count.

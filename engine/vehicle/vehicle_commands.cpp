@@ -31,12 +31,15 @@ const char* indicatorName(Indicator i) {
   return "off";
 }
 
-// Enabled trigger volumes on active objects, in scene order.
-std::vector<Collider*> triggerVolumes(Scene& scene) {
+// Enabled trigger volumes on active objects, in scene order; only the
+// listed ones unless `all`.
+std::vector<Collider*> triggerVolumes(Scene& scene, bool all = false) {
   std::vector<Collider*> out;
   scene.forEachActiveObject([&](GameObject& o) {
     for (const auto& c : o.components())
-      if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isTrigger && col->enabled()) out.push_back(col);
+      if (auto* col = dynamic_cast<Collider*>(c.get());
+          col && col->isTrigger && col->enabled() && (all || col->listed))
+        out.push_back(col);
   });
   return out;
 }
@@ -291,7 +294,7 @@ void registerVehicleCommands(ScriptRunner& runner) {
                                  float r;
                                };
                                std::vector<Ball> volumes;
-                               for (Collider* c : triggerVolumes(*rt.scene())) {
+                               for (Collider* c : triggerVolumes(*rt.scene(), true)) {
                                  if (c->attachedRigidbody() == v.body()) continue;
                                  volumes.push_back({volumeCentre(*c), volumeRadius(*c)});
                                }
