@@ -15,6 +15,7 @@ constexpr PenColour kSignYellow = rgba(255, 204, 0);
 constexpr PenColour kSignGreen = rgba(30, 160, 80);
 
 PenPoints triangleOutline() { return pen::rounded({{0.5f, 0.05f}, {0.98f, 0.9f}, {0.02f, 0.9f}}, 0.07f); }
+PenPoints pointDownOutline() { return pen::rounded({{0.02f, 0.1f}, {0.98f, 0.1f}, {0.5f, 0.95f}}, 0.07f); }
 
 void redRingSign(const Pen& p) {
   p.disc(0.5f, 0.5f, 0.5f, kWhite);
@@ -171,12 +172,25 @@ void checkpoint(const Pen& p) {
   p.text(0.5f, 0.5f, 0.36f, kWhite, "CP");
 }
 
+void giveWay(const Pen& p) {
+  const PenPoints outer = pointDownOutline();
+  p.fill(outer, kSignRed);
+  p.fill(pen::scaled(outer, {0.5f, 0.38f}, 0.68f), kWhite);
+}
+
+void noEntry(const Pen& p) {
+  p.disc(0.5f, 0.5f, 0.5f, kWhite);
+  p.disc(0.5f, 0.5f, 0.47f, kSignRed);
+  p.box(0.2f, 0.42f, 0.8f, 0.58f, kWhite, 0.02f);
+}
+
 void plate(const Pen& p, Outline shape, PenColour c) {
   switch (shape) {
     case Outline::Round: p.disc(0.5f, 0.5f, 0.5f, c); break;
     case Outline::Square: p.box(0.03f, 0.03f, 0.97f, 0.97f, c, 0.1f); break;
     case Outline::Triangle: p.fill(triangleOutline(), c); break;
     case Outline::Octagon: p.fill(pen::regular(0.5f, 0.5f, 0.5f, 8, 22.5f), c); break;
+    case Outline::PointDown: p.fill(pointDownOutline(), c); break;
   }
 }
 

@@ -18,8 +18,12 @@ void speedBump(const Pen& p);
 void schoolBus(const Pen& p);
 void trafficLight(const Pen& p);
 void checkpoint(const Pen& p);
+// A red-rimmed triangle standing on its point.
+void giveWay(const Pen& p);
+// A red disc with a white bar across.
+void noEntry(const Pen& p);
 
-enum class Outline { Round, Square, Triangle, Octagon };
+enum class Outline { Round, Square, Triangle, Octagon, PointDown };
 // A sign's outline filled in one colour: the plain back of its plate.
 void plate(const Pen& p, Outline shape, PenColour c);
 

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace kit {
+
+namespace {
+// As fmt prints a float: 60, 2.5.
+std::string fmtNumber(float v) { return fmt::format("{}", v); }
+}  // namespace
 
 glm::vec3 flat(glm::vec2 p) { return {p.x, 0.f, p.y}; }
 glm::vec3 rightOf(glm::vec3 d) { return {d.z, 0.f, -d.x}; }
@@ -92,7 +98,40 @@ std::vector<glm::vec3> Route::lanePath(float from, float to, float lane, float l
   return pts;
 }
 
+bool Route::straightBetween(float from, float to) const {
+  const RouteSegment& a = segmentAt(from, true);
+  const RouteSegment& b = segmentAt(to);
+  for (const RouteSegment* g = &a; g <= &b; ++g)
+    if (glm::dot(g->dir, a.dir) < 0.99f) return false;
+  return true;
+}
+
 // ---------------------------------------------------------------- the grid
+
+std::optional<glm::vec3> RoadGrid::junctionOn(const Route& route, float from, float to, float reach) const {
+  for (const glm::vec3& j : town_.junctions)
+    for (const RouteSegment& g : route.segments()) {
+      const glm::vec3 rel = j - g.a;
+      const float along = glm::dot(rel, g.dir);
+      if (glm::length(rel - g.dir * along) > 0.5f || along < -0.5f || along > g.length + 0.5f) continue;
+      const float s = g.s0 + along;
+      if (s + reach > from && s - reach < to) return j;
+    }
+  return std::nullopt;
+}
+
+std::optional<RoadGrid::RouteFault> RoadGrid::routeFault(const std::vector<glm::vec2>& route) const {
+  auto pt = [](glm::vec2 p) { return "(" + fmtNumber(p.x) + ", " + fmtNumber(p.y) + ")"; };
+  for (std::size_t i = 0; i + 1 < route.size(); ++i) {
+    const glm::vec2 a = route[i], b = route[i + 1];
+    if (i > 0 && !isJunction(a)) return RouteFault{i, pt(a) + " is not a junction: routes turn only at junctions"};
+    if (glm::length(b - a) < 1.f) return RouteFault{i + 1, "repeats the point before it"};
+    if (std::abs(a.x - b.x) > 1e-3f && std::abs(a.y - b.y) > 1e-3f)
+      return RouteFault{i + 1, "does not follow the road from " + pt(a) + ": go along x or z"};
+    if (!alongOneRoad(a, b)) return RouteFault{i + 1, "the way from " + pt(a) + " to " + pt(b) + " is not along one road"};
+  }
+  return std::nullopt;
+}
 
 bool RoadGrid::alongOneRoad(glm::vec2 a, glm::vec2 b) const {
   for (const TownRoad& r : town_.roads) {

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "scenes/kit/town.hpp"
@@ -59,6 +60,8 @@ class Route {
   // junction's centre (a U-turn swings round in the junction); it ends short
   // of a corner it cannot finish.
   std::vector<glm::vec3> lanePath(float from, float to, float lane, float lift, float cornerReach) const;
+  // Whether [from, to] lies on segments all running one way.
+  bool straightBetween(float from, float to) const;
 
  private:
   std::vector<RouteSegment> segs_;
@@ -87,6 +90,17 @@ class RoadGrid {
   // The nearest junction ahead of `from` along `dir`, more than `after`
   // metres on and within `within` of the line.
   std::optional<glm::vec3> junctionAhead(glm::vec3 from, glm::vec3 dir, float after, float within) const;
+  // A junction the route crosses within `reach` of the stretch [from, to].
+  std::optional<glm::vec3> junctionOn(const Route& route, float from, float to, float reach) const;
+
+  // Why `points` is not a route along the roads (straight runs along x or z
+  // on one road each, turning only at junctions), and at which point; empty
+  // when it is one.
+  struct RouteFault {
+    std::size_t point = 0;
+    std::string what;
+  };
+  std::optional<RouteFault> routeFault(const std::vector<glm::vec2>& points) const;
 
  private:
   const TownLayout& town_;

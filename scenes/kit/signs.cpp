@@ -21,6 +21,7 @@ lw::signs::Outline outlineOf(const std::string& picture) {
   if (picture == "sign_zebra" || picture == "sign_school_bus") return lw::signs::Outline::Square;
   if (picture == "sign_speed_bump" || picture == "sign_traffic_light") return lw::signs::Outline::Triangle;
   if (picture == "sign_stop") return lw::signs::Outline::Octagon;
+  if (picture == "sign_give_way") return lw::signs::Outline::PointDown;
   return lw::signs::Outline::Round;
 }
 

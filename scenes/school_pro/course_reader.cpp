@@ -250,36 +250,18 @@ class CourseReader {
   }
 
   void checkRoute(const std::vector<glm::vec2>& route, const JsonValue& v) const {
-    for (std::size_t i = 0; i + 1 < route.size(); ++i) {
-      const glm::vec2 a = route[i], b = route[i + 1];
-      const JsonValue where = v[i + 1];
-      if (i > 0 && !roads_.isJunction(a)) v[i].fail(pt(a) + " is not a junction: routes turn only at junctions");
-      if (glm::length(b - a) < 1.f) where.fail("repeats the point before it");
-      if (std::abs(a.x - b.x) > 1e-3f && std::abs(a.y - b.y) > 1e-3f)
-        where.fail("does not follow the road from " + pt(a) + ": go along x or z");
-      if (!roads_.alongOneRoad(a, b)) where.fail("the way from " + pt(a) + " to " + pt(b) + " is not along one road");
-    }
+    if (const auto fault = roads_.routeFault(route)) v[fault->point].fail(fault->what);
   }
 
   // The straight run of segments holding [from, to], or fails.
   static void checkStraight(const Route& route, float from, float to, const JsonValue& at) {
-    const RouteSegment& a = route.segmentAt(from, true);
-    const RouteSegment& b = route.segmentAt(to);
-    for (const RouteSegment* g = &a; g <= &b; ++g)
-      if (glm::dot(g->dir, a.dir) < 0.99f) at.fail(fmt::format("runs round a corner between {} and {} m", from, to));
+    if (!route.straightBetween(from, to)) at.fail(fmt::format("runs round a corner between {} and {} m", from, to));
   }
 
   // Crossing roads met between two distances.
   void checkClearOfJunctions(const Route& route, float from, float to, const JsonValue& at) const {
-    const float reach = roads_.halfWidth() + kJunctionMargin;
-    for (const glm::vec3& j : roads_.town().junctions)
-      for (const RouteSegment& g : route.segments()) {
-        const glm::vec3 rel = j - g.a;
-        const float along = glm::dot(rel, g.dir);
-        if (glm::length(rel - g.dir * along) > 0.5f || along < -0.5f || along > g.length + 0.5f) continue;
-        const float s = g.s0 + along;
-        if (s + reach > from && s - reach < to) at.fail(fmt::format("reaches into the junction at ({}, {})", j.x, j.z));
-      }
+    if (const auto j = roads_.junctionOn(route, from, to, roads_.halfWidth() + kJunctionMargin))
+      at.fail(fmt::format("reaches into the junction at ({}, {})", j->x, j->z));
   }
 
   SchoolProZone zone(const JsonValue& v, const SchoolProLevel& l, const Route& route, bool lesson = false) {
