@@ -164,6 +164,13 @@ void trafficLight(const Pen& p) {
   p.disc(0.5f, 0.73f, 0.042f, rgba(40, 190, 80));
 }
 
+// A red-bordered triangle standing on its point.
+void giveWay(const Pen& p) {
+  const PenPoints outer = pen::rounded({{0.02f, 0.1f}, {0.98f, 0.1f}, {0.5f, 0.95f}}, 0.07f);
+  p.fill(outer, kSignRed);
+  p.fill(pen::scaled(outer, {0.5f, 0.38f}, 0.62f), kWhite);
+}
+
 void checkpoint(const Pen& p) {
   p.disc(0.5f, 0.5f, 0.5f, kWhite);
   p.disc(0.5f, 0.5f, 0.46f, kSignGreen);

@@ -17,6 +17,7 @@ void zebra(const Pen& p);
 void speedBump(const Pen& p);
 void schoolBus(const Pen& p);
 void trafficLight(const Pen& p);
+void giveWay(const Pen& p);
 void checkpoint(const Pen& p);
 
 enum class Outline { Round, Square, Triangle, Octagon };
