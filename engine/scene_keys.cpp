@@ -1,5 +1,6 @@
 #include "engine/scene_keys.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/log.hpp"
@@ -8,7 +9,14 @@
 
 namespace lw {
 
+bool SceneKeys::blocked() const {
+  return std::any_of(blockers_.begin(), blockers_.end(), [](const GameObject* o) { return o->activeInHierarchy(); });
+}
+
+void SceneKeys::objectDestroyed(GameObject& o) { std::erase(blockers_, &o); }
+
 bool SceneKeys::run(GameKey key) {
+  if (blocked()) return true;
   const std::function<void()> fn = actions_[index(key)];
   if (!fn) return false;
   try {

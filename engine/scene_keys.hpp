@@ -40,10 +40,18 @@ class SceneKeys : public SceneSystem {
   // go first, so one entry closes an open panel or else goes back.
   void setPressFirst(GameKey key, std::vector<std::string> buttons);
 
+  // While `panel` is shown (a loading screen), every key does nothing, not
+  // even what it does by default.
+  void blockWhileShown(GameObject& panel) { blockers_.push_back(&panel); }
+  bool blocked() const;
+
+  void objectDestroyed(GameObject& o) override;
+
  private:
   static std::size_t index(GameKey key) { return static_cast<std::size_t>(key); }
   Scene* scene_;
   std::array<std::function<void()>, kGameKeyCount> actions_;
+  std::vector<GameObject*> blockers_;
 };
 
 // Runs `key` of the scene's entries; false when the scene has none for it.

@@ -268,7 +268,7 @@ bool uiArgMatches(const ActionArg& bound, const ActionArg& wanted) {
 
 UiButton::UiButton(const UiButton& other)
     : Behaviour(other), interactable(other.interactable), focusable(other.focusable), focusFirst(other.focusFirst),
-      bindings(other.bindings) {}
+      bindings(other.bindings), pressBindings(other.pressBindings), releaseBindings(other.releaseBindings) {}
 
 bool UiButton::clickable() const { return interactable && isActiveAndEnabled(); }
 
@@ -284,7 +284,11 @@ bool UiButton::bindsTo(const std::string& action, const std::optional<ActionArg>
   });
 }
 
-void UiButton::remap(const ObjectRemap& map) { remapBindings(bindings, map); }
+void UiButton::remap(const ObjectRemap& map) {
+  remapBindings(bindings, map);
+  remapBindings(pressBindings, map);
+  remapBindings(releaseBindings, map);
+}
 
 UiButton* findButtonBoundTo(Scene& scene, const std::string& action, const std::optional<ActionArg>& arg,
                             bool* usable) {
@@ -471,6 +475,7 @@ void UiPointer::release() {
 }
 
 GameObject* UiPointer::pointerDown(glm::vec2 pixel) {
+  if (button_) runBindings(*button_, button_->releaseBindings);
   release();
   GameObject* hit = uiHitTest(*scene_, pixel);
   const Control c = controlAt(hit);
@@ -480,6 +485,7 @@ GameObject* UiPointer::pointerDown(glm::vec2 pixel) {
   if (c.button && c.button->clickable()) {
     button_ = c.button;
     button_->pressed_ = true;
+    runBindings(*button_, button_->pressBindings);
   } else if (c.slider && c.slider->usable()) {
     slider_ = c.slider;
     slider_->setValue(slider_->valueAtPixel(pixel.x));
@@ -507,6 +513,7 @@ GameObject* UiPointer::pointerUp(glm::vec2 pixel) {
   UiButton* button = button_;
   UiSlider* slider = slider_;
   release();
+  if (button) runBindings(*button, button->releaseBindings);
   if (button && controlAt(hit).button == button) {
     button->click();
   } else if (slider && slider->usable()) {

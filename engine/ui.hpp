@@ -150,6 +150,10 @@ class UiButton : public Behaviour {
   // Where the focus starts when its screen or panel opens (the main choice).
   bool focusFirst = false;
   std::vector<UiBinding> bindings;
+  // Held controls: run when a pointer presses the button, and when that
+  // pointer lets go, over the button or not.
+  std::vector<UiBinding> pressBindings;
+  std::vector<UiBinding> releaseBindings;
 
   UiButton() = default;
   UiButton(const UiButton& other);

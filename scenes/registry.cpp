@@ -6,6 +6,7 @@
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "scenes/render_demo_scene.hpp"
 #include "scenes/runner_test_scene.hpp"
+#include "scenes/school/level_driving_scene.hpp"
 #include "scenes/school_pro_scene.hpp"
 #include "scenes/shell_scenes.hpp"
 #include "scenes/test_drive_scene.hpp"
@@ -21,7 +22,7 @@ void registerScenes(lw::SceneRegistry& registry) {
   registry.add("Loading", 6, loadingScene("MainManu"));
   // Stand-ins for courses not built yet; each gives way to its course's own
   // builder by replacing its line (e.g. registerSchoolProScene(registry, 9)).
-  registry.add("level_Driving", 7, placeholderScene("level_Driving"));
+  registry.add("level_Driving", 7, buildLevelDriving);
   registry.add("LevelSelection", 8, placeholderScene("LevelSelection"));
   registerSchoolProScene(registry, 9);
   registry.add("Levels_secoend", 10, placeholderScene("Levels_secoend"));

@@ -172,7 +172,8 @@ class FileBuilder {
   void element(const JsonValue& raw, lw::GameObject& parent, const Vars& vars, glm::vec2 offset) {
     const PlacedNode placed(merged(raw, vars), raw.file(), raw.path());
     const JsonValue& n = placed.value();
-    n.keys({"name", "active", "rect", "image", "text", "button", "slider", "input", "map", "on"});
+    n.keys({"name", "active", "rect", "image", "text", "button", "slider", "input", "map", "on", "onPress",
+            "onRelease"});
     const std::string name = n.member("name").text();
     const bool active = n.booleanOr("active", true);
 
@@ -199,7 +200,18 @@ class FileBuilder {
     if (const auto s = n.find("slider")) slider(*s, o);
     if (const auto f = n.find("input")) input(*f, o);
     if (const auto m = n.find("map")) map(*m, o);
-    if (const auto on = n.find("on")) record(*on, n, o);
+    if (const auto over = overrides_.find(name); over != overrides_.end()) {
+      record(over->second.calls, n, o, UiLayout::Call::List::Click);
+      over->second.used = true;
+    } else if (const auto on = n.find("on")) {
+      record(*on, n, o, UiLayout::Call::List::Click);
+    }
+    for (auto [key, list] :
+         {std::pair{"onPress", UiLayout::Call::List::Press}, {"onRelease", UiLayout::Call::List::Release}})
+      if (const auto held = n.find(key)) {
+        if (!n.has("button")) held->fail("needs a button");
+        record(*held, n, o, list);
+      }
 
     if (const auto children = raw.find("children"))
       for (const JsonValue& c : children->list()) node(c, o, vars, {});
@@ -207,7 +219,7 @@ class FileBuilder {
   }
 
   void include(const JsonValue& raw, lw::GameObject& parent, const Vars& vars) {
-    raw.keys({"include", "vars"});
+    raw.keys({"include", "vars", "on"});
     const JsonValue inc = raw.member("include");
     const std::string screen = inc.isText() ? inc.raw().get<std::string>() : "";
     const bool plain = !screen.empty() && std::all_of(screen.begin(), screen.end(), [](char c) {
@@ -228,7 +240,13 @@ class FileBuilder {
     // An included file sees the theme, not this file's own styles.
     const lw::JsonDocument doc(content, file.string());
     FileBuilder sub(scene_, dir_, theme_, depth_ + 1, calls_);
+    if (const auto on = raw.find("on")) {
+      if (!on->isObject()) on->expected("an object of node names");
+      for (const std::string& key : on->keyNames()) sub.overrides_.emplace(key, Override{on->member(key), false});
+    }
     sub.buildDocument(doc.root(), parent, inner);
+    for (const auto& [key, over] : sub.overrides_)
+      if (!over.used) over.calls.fail("no node " + key + " in " + screen);
   }
 
   lw::UiRect& rect(const JsonValue& n, lw::GameObject& o, glm::vec2 offset) const {
@@ -413,12 +431,12 @@ class FileBuilder {
     m.routeColour = colourOr(spec, "route", m.routeColour);
   }
 
-  // The calls of "on", kept for UiLayout::connect.
-  void record(const JsonValue& on, const JsonValue& n, lw::GameObject& o) {
+  // The calls of "on" (or "onPress", "onRelease"), kept for UiLayout::connect.
+  void record(const JsonValue& on, const JsonValue& n, lw::GameObject& o, UiLayout::Call::List list) {
     if (!n.has("button") && !n.has("slider")) on.fail("needs a button or a slider");
     const std::vector<JsonValue> entries = on.isList() ? on.list(1) : std::vector<JsonValue>{on};
     for (const JsonValue& e : entries) {
-      UiLayout::Call call{&o, e.file(), e.path(), e.isObject(), {}, {}, {}};
+      UiLayout::Call call{&o, e.file(), e.path(), e.isObject(), {}, {}, {}, list};
       if (e.isText()) {
         call.operation = e.text();
       } else if (e.isObject()) {
@@ -440,12 +458,19 @@ class FileBuilder {
     }
   }
 
+  // An including node's "on" for a node of the included file, by name.
+  struct Override {
+    JsonValue calls;
+    bool used;
+  };
+
   lw::Scene& scene_;
   const std::filesystem::path& dir_;
   const json& theme_;
   json styles_;
   int depth_;
   std::vector<UiLayout::Call>& calls_;
+  std::map<std::string, Override> overrides_;
 };
 
 // The theme's styles, checked the way a file's own are.
@@ -489,10 +514,14 @@ std::optional<int> wholeNumber(const std::string& s) {
   return std::nullopt;
 }
 
-// Appends the binding to the object's button, or its slider's change.
-bool attach(lw::GameObject& o, lw::UiBinding binding) {
+// Appends the binding to the object's button (the list asked for), or its
+// slider's change.
+bool attach(lw::GameObject& o, lw::UiBinding binding, UiLayout::Call::List list) {
   if (auto* b = o.get<lw::UiButton>()) {
-    b->bindings.push_back(std::move(binding));
+    auto& to = list == UiLayout::Call::List::Press     ? b->pressBindings
+               : list == UiLayout::Call::List::Release ? b->releaseBindings
+                                                       : b->bindings;
+    to.push_back(std::move(binding));
   } else if (auto* s = o.get<lw::UiSlider>()) {
     s->changeBindings.push_back(std::move(binding));
   } else {
@@ -538,7 +567,7 @@ void UiLayout::connect(const Targets& targets) {
     if (const auto want = misfit(*kind, arg))
       lw::contentFault(c.file, c.spelledOut ? c.path + "/arg" : c.path,
                        "the argument does not fit the operation: " + c.operation + " takes " + *want);
-    attach(*c.control, {&b, c.operation, arg});
+    attach(*c.control, {&b, c.operation, arg}, c.list);
   }
   calls_.clear();
 }
@@ -569,5 +598,6 @@ void bind(lw::Scene& scene, std::string_view object, lw::Behaviour& component, c
   if (!kind) throw lw::ContentError(where + ": " + component.typeName() + " has no operation " + action);
   if (const auto want = misfit(*kind, arg))
     throw lw::ContentError(where + ": the argument does not fit the operation: " + action + " takes " + *want);
-  if (!attach(*o, {&component, action, arg})) throw lw::ContentError(where + ": the object has no button or slider");
+  if (!attach(*o, {&component, action, arg}, UiLayout::Call::List::Click))
+    throw lw::ContentError(where + ": the object has no button or slider");
 }

@@ -38,11 +38,15 @@
 //               A text arg given to an operation that takes a whole number
 //               is read as one, so "arg": "{i}" in a repeat passes i.
 //               Bound by connect(), once the behaviours exist.
+//   "onPress", "onRelease"
+//               the same for a held button: when a pointer presses it, and
+//               when that pointer lets go (over it or not)
 //   "children"  [ node, ... ]
 //   "repeat"    { "count": N, "step": [dx, dy] }: N copies, copy i moved by
 //               i * step, with "{i}" replaced by i
 // A node may instead be { "include": SCREEN, "vars": { "k": "v" } }: the
-// nodes of assets/screens/SCREEN.json built in its place, "{k}" replaced.
+// nodes of assets/screens/SCREEN.json built in its place, "{k}" replaced;
+// "on": { "NODE": calls } gives nodes of that file other "on" calls.
 //
 // Anything wrong stops with lw::ContentError naming the file, the place in it
 // (a JSON pointer such as /nodes/2/children/0/rect/size) and the problem;
@@ -77,6 +81,7 @@ class UiLayout {
     std::string target;
     std::string operation;
     lw::ActionArg arg;
+    enum class List { Click, Press, Release } list = List::Click;
   };
 
   // Creates the canvas object (a root named `canvasName`).

@@ -128,4 +128,24 @@ class Gameplay : public lw::Behaviour, public CarList {
 
  protected:
   void declareActions(lw::ActionTable& t) override;
+
+ private:
+  // Delayed calls.
+  void Traffic_Delay();
+  void Load0();
+  void InstDelay();
+  // Timed sequences.
+  lw::Sequence InstHide0();
+  lw::Sequence BrackHelp();
+  lw::Sequence R_Dly();
+  lw::Sequence N_DLy();
+  lw::Sequence H_Dly();
+  // Starts a scene change unless one is already under way.
+  void leave(lw::Sequence seq, const char* name);
+  lw::SoundSource& instructionSound() const;
+
+  bool begun_ = false;
+  bool leaving_ = false;
+  mutable bool levelWarned_ = false;
+  mutable bool vehicleWarned_ = false;
 };

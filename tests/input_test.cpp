@@ -91,6 +91,32 @@ TEST(SceneKeys, EntriesRunWhenSetAndAFailingOneEndsOnlyItself) {
   EXPECT_FALSE(keys.has(lw::GameKey::Back));
 }
 
+TEST(SceneKeys, NoKeyActsWhileALoadingPanelShows) {
+  Menu m;
+  auto& keys = m.scene().system<lw::SceneKeys>();
+  int runs = 0;
+  keys.set(lw::GameKey::Engine, [&runs] { ++runs; });
+  lw::GameObject& loading = m.box("loading", {0.f, 0.f}, {1920.f, 1080.f});
+  lw::GameObject& other = m.box("other", {0.f, 0.f}, {10.f, 10.f});
+  keys.blockWhileShown(loading);
+  keys.blockWhileShown(other);
+  other.setActive(false);
+  // Taken, so that the key's default does not run either.
+  EXPECT_TRUE(lw::runSceneKey(m.scene(), lw::GameKey::Engine));
+  EXPECT_TRUE(lw::runSceneKey(m.scene(), lw::GameKey::Back));
+  EXPECT_EQ(runs, 0);
+  loading.setActive(false);
+  EXPECT_TRUE(lw::runSceneKey(m.scene(), lw::GameKey::Engine));
+  EXPECT_FALSE(lw::runSceneKey(m.scene(), lw::GameKey::Back));
+  EXPECT_EQ(runs, 1);
+  // A destroyed panel blocks nothing.
+  loading.setActive(true);
+  loading.destroy();
+  m.f.frames(1);
+  EXPECT_TRUE(lw::runSceneKey(m.scene(), lw::GameKey::Engine));
+  EXPECT_EQ(runs, 2);
+}
+
 TEST(SceneKeys, PressFirstTakesTheFirstButtonAPlayerCouldPress) {
   struct Case {
     const char* what;

@@ -336,8 +336,9 @@ struct OnScreen {
   Recorder* other = nullptr;
   lw::Scene* scene = nullptr;
 
-  explicit OnScreen(const std::string& screen, bool withDefault = true) {
-    writeFiles(dir.path, {{"s.json", screen}});
+  explicit OnScreen(const std::string& screen, bool withDefault = true, Files beside = {}) {
+    beside["s.json"] = screen;
+    writeFiles(dir.path, beside);
     rt.scenes().add("T", 0, [this, withDefault](lw::Scene& s) {
       UiLayout ui(s);
       ui.setScreenDir(dir.path);
@@ -379,6 +380,37 @@ TEST(UiLayoutOn, ConnectBindsEachCallToItsTargetInOrder) {
   EXPECT_EQ(t.rec->calls, (std::vector<std::string>{"Ping"}));
 }
 
+TEST(UiLayoutOn, HeldButtonsAndIncludedNodesTakeTheirOwnCalls) {
+  const Files beside = {{"panel.json", R"({"nodes": [
+      {"name": "Resume", "rect": {"size": [10, 10]}, "button": true, "on": ["Ping"]},
+      {"name": "Quit", "rect": {"size": [10, 10]}, "button": true, "on": [{"call": "Open", "arg": "{where}"}]}]})"}};
+  OnScreen t(R"({"nodes": [
+      {"name": "Brake", "rect": {"size": [10, 10]}, "button": true, "onPress": [{"call": "Add", "arg": 1}],
+       "onRelease": [{"call": "Add", "arg": 2}, {"call": "Open", "arg": "up", "target": "other"}]},
+      {"include": "panel", "vars": {"where": "menu"}, "on": {"Resume": [{"call": "Add", "arg": 7}]}}]})",
+             true, beside);
+  const lw::UiButton& brake = t.button("Brake");
+  EXPECT_TRUE(brake.bindings.empty());
+  ASSERT_EQ(brake.pressBindings.size(), 1u);
+  EXPECT_EQ(brake.pressBindings[0].arg, lw::ActionArg(1));
+  ASSERT_EQ(brake.releaseBindings.size(), 2u);
+  EXPECT_EQ(brake.releaseBindings[1].target, t.other);
+  // The include's calls replace the node's own; the others keep theirs.
+  ASSERT_TRUE(t.button("Resume").click());
+  ASSERT_TRUE(t.button("Quit").click());
+  EXPECT_EQ(t.rec->calls, (std::vector<std::string>{"Add 7", "Open menu"}));
+
+  std::string error;
+  try {
+    OnScreen bad(R"({"nodes": [{"name": "P", "children": [{"include": "panel", "vars": {"where": "x"},
+                                                          "on": {"Resum": ["Ping"]}}]}]})",
+                 true, beside);
+  } catch (const lw::ContentError& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("s.json: /nodes/0/children/0/on/Resum: no node Resum in panel"), std::string::npos) << error;
+}
+
 TEST(UiLayoutOn, BadCallsNameTheFileAndThePlace) {
   const auto node = [](const std::string& on) {
     return R"({"nodes": [{"name": "P", "children": [{"name": "Go", "button": true, "on": )" + on + "}]}]}";
@@ -396,6 +428,8 @@ TEST(UiLayoutOn, BadCallsNameTheFileAndThePlace) {
       {node(R"([{"arg": 1}])"), true, "/nodes/0/children/0/on/0/call: missing"},
       {node(R"([{"call": "Add", "arg": [1]}])"), true, "/on/0/arg: expected a text or a whole number"},
       {node(R"([{"call": "Add", "arg": 1.5}])"), true, "/on/0/arg: expected a whole number"},
+      {R"({"nodes": [{"name": "A", "slider": true, "onPress": ["Ping"]}]})", true, "s.json: /nodes/0/onPress: needs a button"},
+      {R"({"nodes": [{"include": "s", "on": ["Ping"]}]})", true, "s.json: /nodes/0/on: expected an object of node names"},
       // While connecting.
       {node(R"(["Ping", {"call": "Ping", "target": "nope"}])"), true, "s.json: /nodes/0/children/0/on/1/target: unknown target nope"},
       {node(R"(["Ping"])"), false, "s.json: /nodes/0/children/0/on/0: no default target for Ping"},

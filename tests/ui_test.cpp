@@ -304,6 +304,37 @@ TEST(UiPointer, ClicksOnlyWhenPressAndReleaseAreOnTheSameButton) {
   }
 }
 
+TEST(UiPointer, AHeldButtonHearsThePressAndEveryRelease) {
+  struct Case {
+    const char* what;
+    std::vector<glm::vec2> path;  // down, moves..., up
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"press and release on a", {kOnA, kOnA}, {"Add 1", "Add 2", "Ping"}},
+      {"released off it", {kOnA, kOff}, {"Add 1", "Add 2"}},
+      {"dragged off and back", {kOnA, kOff, kOnA}, {"Add 1", "Add 2", "Ping"}},
+      {"pressed off it", {kOff, kOnA}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ButtonScene t;
+    t.a->pressBindings.push_back({t.rec, "Add", 1});
+    t.a->releaseBindings.push_back({t.rec, "Add", 2});
+    lw::UiPointer& p = t.pointer();
+    p.pointerDown(k.path.front());
+    for (std::size_t i = 1; i + 1 < k.path.size(); ++i) p.pointerMove(k.path[i]);
+    p.pointerUp(k.path.back());
+    EXPECT_EQ(t.rec->calls, k.calls);
+  }
+  // A second press without a release first lets go of the first button.
+  ButtonScene t;
+  t.a->releaseBindings.push_back({t.rec, "Add", 2});
+  t.pointer().pointerDown(kOnA);
+  t.pointer().pointerDown(kOnB);
+  EXPECT_EQ(t.rec->calls, (std::vector<std::string>{"Add 2"}));
+}
+
 TEST(UiPointer, PressedFollowsThePointerWhileHeld) {
   ButtonScene t;
   lw::UiPointer& p = t.pointer();

@@ -462,8 +462,8 @@ const Entry kPictures[] = {
     {"sign_checkpoint", 1.f, signs::checkpoint},
     {"sign_give_way", 1.f, signs::giveWay},
     {"sign_no_entry", 1.f, signs::noEntry},
-    // The first driving school's limit, off the usual steps of 5.
-    {"sign_limit48", 1.f, [](const Pen& p) { signs::speedLimit(p, 48); }},
+    // Off the 5 km/h steps of the other limits.
+    {"sign_speed48", 1.f, [](const Pen& p) { signs::speedLimit(p, 48); }},
     {"traffic_light", 0.42f, [](const Pen& p) { lightHousing(p, -1); }},
     {"light_red", 0.42f, [](const Pen& p) { lightHousing(p, 0); }},
     {"light_yellow", 0.42f, [](const Pen& p) { lightHousing(p, 1); }},

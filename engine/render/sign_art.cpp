@@ -165,17 +165,18 @@ void trafficLight(const Pen& p) {
   p.disc(0.5f, 0.73f, 0.042f, rgba(40, 190, 80));
 }
 
+// A red-bordered triangle standing on its point.
+void giveWay(const Pen& p) {
+  const PenPoints outer = pointDownOutline();
+  p.fill(outer, kSignRed);
+  p.fill(pen::scaled(outer, {0.5f, 0.38f}, 0.62f), kWhite);
+}
+
 void checkpoint(const Pen& p) {
   p.disc(0.5f, 0.5f, 0.5f, kWhite);
   p.disc(0.5f, 0.5f, 0.46f, kSignGreen);
   p.ring(0.5f, 0.5f, 0.4f, kWhite, 0.025f);
   p.text(0.5f, 0.5f, 0.36f, kWhite, "CP");
-}
-
-void giveWay(const Pen& p) {
-  const PenPoints outer = pointDownOutline();
-  p.fill(outer, kSignRed);
-  p.fill(pen::scaled(outer, {0.5f, 0.38f}, 0.68f), kWhite);
 }
 
 void noEntry(const Pen& p) {

@@ -17,9 +17,8 @@ void zebra(const Pen& p);
 void speedBump(const Pen& p);
 void schoolBus(const Pen& p);
 void trafficLight(const Pen& p);
-void checkpoint(const Pen& p);
-// A red-rimmed triangle standing on its point.
 void giveWay(const Pen& p);
+void checkpoint(const Pen& p);
 // A red disc with a white bar across.
 void noEntry(const Pen& p);
 

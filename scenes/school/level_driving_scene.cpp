@@ -1,0 +1,69 @@
+#include "scenes/school/level_driving_scene.hpp"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "ads/loding.hpp"
+#include "core/keys.hpp"
+#include "engine/content.hpp"
+#include "engine/scene_keys.hpp"
+#include "engine/ui.hpp"
+#include "props/gif_file.hpp"
+#include "scenes/ui_layout.hpp"
+#include "school/level_selection.hpp"
+
+namespace {
+
+constexpr int kLevels = 10;
+constexpr int kPictures = 6;  // avatar0 .. avatar5, as on every screen
+
+}  // namespace
+
+std::vector<std::string> drivingSchoolLessonNames() {
+  const std::filesystem::path file = lw::assetDir() / "driving_school.json";
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(file)) return names;
+  const lw::JsonDocument doc = lw::JsonDocument::load(file);
+  for (const lw::JsonValue& level : doc.root().member("levels").list()) names.push_back(level.member("name").text());
+  return names;
+}
+
+void animateLoadingLight(lw::GameObject& light) {
+  auto& gif = light.add<gifFile>();
+  gif.animatedImageObj = &light.require<lw::UiImage>();
+  for (const char* p : {"light_red", "light_yellow", "light_green", "light_yellow"})
+    for (int i = 0; i < 4; ++i) gif.animatedImages.emplace_back(p);
+}
+
+void buildLevelDriving(lw::Scene& s) {
+  UiLayout ui(s);
+  ui.load("level_driving");
+  // The parking courses' counter has no place here.
+  ui.require("ProgressChip").setActive(false);
+
+  auto& m = s.create("LevelManager").add<LevelSelection>();
+  s.setManager(&m);
+  for (int k = 0; k + 1 < kLevels; ++k) m.LevelButton.push_back(&ui.require(fmt::format("LevelButton[{}]", k)));
+  m.totalCoins = &ui.require<lw::UiText>("totalCoins");
+  m.NAME = &ui.require<lw::UiText>("NAME");
+  for (int i = 0; i < kPictures; ++i) m.Profile_Pic.push_back(&ui.require(fmt::format("Profile_Pic[{}]", i)));
+  m.Loading = &ui.require("Loading");
+  m.Loading->add<loding>();
+  animateLoadingLight(ui.require("Loading/LoadingLight"));
+
+  const std::vector<std::string> names = drivingSchoolLessonNames();
+  for (std::size_t n = 0; n < names.size() && n < kLevels; ++n)
+    ui.require<lw::UiText>(fmt::format("LessonName{}", n)).text = names[n];
+
+  // The focus starts on the furthest lesson open to the player.
+  lw::GameObject* furthest = &ui.require("Level0Button");
+  for (int k = 0; k + 1 < kLevels; ++k)
+    if (progress::levelUnlocked(k)) furthest = m.LevelButton[static_cast<std::size_t>(k)];
+  furthest->require<lw::UiButton>().focusFirst = true;
+
+  ui.connect({{"", &m}});
+  auto& keys = s.system<lw::SceneKeys>();
+  keys.setPressFirst(lw::GameKey::Back, {"BackButton"});
+  keys.blockWhileShown(*m.Loading);
+}
