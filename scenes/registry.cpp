@@ -6,6 +6,7 @@
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "scenes/render_demo_scene.hpp"
 #include "scenes/runner_test_scene.hpp"
+#include "scenes/school/driving_school_scene.hpp"
 #include "scenes/school/level_driving_scene.hpp"
 #include "scenes/school_pro_scene.hpp"
 #include "scenes/shell_scenes.hpp"
@@ -26,6 +27,7 @@ void registerScenes(lw::SceneRegistry& registry) {
   registry.add("LevelSelection", 8, placeholderScene("LevelSelection"));
   registerSchoolProScene(registry, 9);
   registry.add("Levels_secoend", 10, placeholderScene("Levels_secoend"));
+  registerDrivingSchoolScene(registry, 11);
 
   // Beds for the engine's own checks, after the game's scenes.
   registerTestDriveScene(registry, 90);

@@ -103,9 +103,9 @@ class CourseReader {
 
   SchoolLevel level(const JsonValue& v, int n) {
     level_ = n;
-    v.keys({"lesson", "instruction", "route", "volumes", "limitSigns", "drop"});
+    v.keys({"name", "instruction", "route", "volumes", "limitSigns", "drop"});
     SchoolLevel l;
-    l.lesson = v.member("lesson").text();
+    l.lesson = v.member("name").text();
     l.instruction = v.member("instruction").text();
     const JsonValue routeValue = v.member("route");
     l.route = points(routeValue, 2);
