@@ -1,16 +1,28 @@
 // The "Driving_School" course: its level data and their checks against the
 // town, and the scene built from them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/statics.hpp"
+#include "engine/animator.hpp"
 #include "engine/content.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/waypoint_follower.hpp"
+#include "game_fixture.hpp"
+#include "kit/signal_lamps.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/school/course.hpp"
+#include "school/gameplay.hpp"
+#include "school/player.hpp"
+#include "school/rule_zones.hpp"
 #include "test_support.hpp"
 #include "tests/grid_town.hpp"
 
@@ -189,6 +201,259 @@ TEST(DrivingSchoolData, BadLevelsNameTheFileTheLevelAndTheFault) {
       EXPECT_NE(msg.find(c.fault), std::string::npos) << msg;
     }
   }
+}
+
+// ---- the scene, built in this process ----------------------------------------
+
+struct DrivingSchoolScene : test::GameFixture {
+  lw::Scene* scene = nullptr;
+  Gameplay* mgr = nullptr;
+  DrivingSchoolCourse course = loadDrivingSchool(kFile, gridTown());
+
+  void start(int level) {
+    statics().LevelSelection_LevelNo = level;
+    scene = &rt.startScene("Driving_School");
+    frames(3);
+    mgr = dynamic_cast<Gameplay*>(scene->manager());
+    ASSERT_NE(mgr, nullptr);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt.frame(test::kFrame);
+  }
+  void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+  // The tags of the trigger volumes a script lists, in scene order.
+  std::vector<std::string> listedTags() const {
+    std::vector<std::string> tags;
+    for (lw::Collider* c : scene->findComponents<lw::Collider>())
+      if (c->isTrigger && c->listed && c->isActiveAndEnabled()) tags.push_back(c->gameObject().tag());
+    return tags;
+  }
+};
+
+TEST_F(DrivingSchoolScene, EveryListTheManagerReadsIsFilled) {
+  start(0);
+  const std::size_t n = course.levels.size();
+  EXPECT_EQ(mgr->levels.size(), n);
+  EXPECT_EQ(mgr->start_Position.size(), n);
+  EXPECT_EQ(mgr->Drop_Pos.size(), n);
+  EXPECT_EQ(mgr->lvl_inst.size(), n);
+  EXPECT_EQ(mgr->finishPoint.size(), 10u);
+  EXPECT_EQ(mgr->arrow.size(), 2u);
+  EXPECT_EQ(mgr->panels.size(), 2u);
+  ASSERT_GE(mgr->trafffic.size(), 6u);
+  EXPECT_EQ(mgr->player.size(), lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json").size());
+  for (const auto* list : {&mgr->levels, &mgr->start_Position, &mgr->Drop_Pos, &mgr->lvl_inst, &mgr->finishPoint, &mgr->arrow,
+                           &mgr->panels, &mgr->trafffic, &mgr->player})
+    for (lw::GameObject* o : *list) EXPECT_NE(o, nullptr);
+  for (lw::Animator* a : {mgr->Signal_Traffic, mgr->Signal_Traffic1, mgr->signal0, mgr->signal1}) EXPECT_NE(a, nullptr);
+  for (lw::GameObject* o : {mgr->City, mgr->signal_CP, mgr->signal_CP0, mgr->signalTraffic0, mgr->signalTraffic1, mgr->followCamera})
+    ASSERT_NE(o, nullptr);
+  // Templates stay hidden: the town shows as the manager's copy.
+  EXPECT_FALSE(mgr->City->activeSelf());
+  EXPECT_FALSE(mgr->signal_CP->activeSelf());
+  EXPECT_FALSE(mgr->signal_CP0->activeSelf());
+  EXPECT_TRUE(mgr->levels[0]->activeSelf());
+  for (std::size_t k = 1; k < n; ++k) EXPECT_FALSE(mgr->levels[k]->activeSelf());
+  // Each finish object holds its volume, inside its level.
+  for (std::size_t k = 0; k < n; ++k) {
+    lw::GameObject* f = mgr->finishPoint[k];
+    EXPECT_EQ(f->parent(), mgr->levels[k]);
+    EXPECT_EQ(f->child(0).tag(), "Finish");
+  }
+  // Traffic: hidden templates that drive a loop, each with a volume the
+  // rule handler can stop, which no script lists.
+  for (lw::GameObject* t : mgr->trafffic) {
+    SCOPED_TRACE(t->name());
+    EXPECT_FALSE(t->activeSelf());
+    EXPECT_TRUE(t->require<lw::WaypointFollower>().loop);
+    lw::GameObject* near = nullptr;
+    for (int c = 0; c < t->childCount(); ++c)
+      if (t->child(c).tag() == "Car") near = &t->child(c);
+    ASSERT_NE(near, nullptr);
+    EXPECT_FALSE(near->require<lw::BoxCollider>().listed);
+    EXPECT_TRUE(near->require<lw::BoxCollider>().isTrigger);
+    EXPECT_NE(t->get<lw::Rigidbody>(), nullptr);
+  }
+  // The cars: one player collider each, the rule handler with the finish view.
+  for (lw::GameObject* car : mgr->player) {
+    SCOPED_TRACE(car->name());
+    EXPECT_EQ(car->tag(), "Player");
+    int colliders = 0;
+    scene->forEachObject([&](lw::GameObject& o) {
+      for (lw::GameObject* p = &o; p; p = p->parent())
+        if (p == car) {
+          for (const auto& c : o.components()) colliders += dynamic_cast<lw::Collider*>(c.get()) ? 1 : 0;
+          break;
+        }
+    });
+    EXPECT_EQ(colliders, 1);
+    ASSERT_NE(car->get<Player>(), nullptr);
+    ASSERT_NE(car->get<Player>()->Finsh, nullptr);
+    EXPECT_FALSE(car->get<Player>()->Finsh->activeSelf());
+  }
+  // The copies come a second in.
+  seconds(1.2);
+  EXPECT_EQ(mgr->trafficParent->childCount(), Gameplay::trafficFor(0).size());
+}
+
+TEST_F(DrivingSchoolScene, ScriptsListEachLevelsVolumesInRouteOrder) {
+  for (int n = 0; n < static_cast<int>(course.levels.size()); ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    start(n);
+    const SchoolLevel& l = course.levels[static_cast<std::size_t>(n)];
+    std::vector<std::string> want;
+    for (const SchoolVolume& z : l.volumes) want.push_back(z.tag);
+    for (const SchoolVolume& z : l.offRoute) want.push_back(z.tag);
+    EXPECT_EQ(listedTags(), want);
+  }
+}
+
+TEST_F(DrivingSchoolScene, EveryTagAndZoneComponentIsSomewhere) {
+  start(0);
+  std::set<std::string> tags;
+  std::set<std::string> zones;
+  scene->forEachObject([&](lw::GameObject& o) {
+    if (auto* c = o.get<lw::BoxCollider>(); c && c->isTrigger) tags.insert(o.tag());
+    if (o.get<LeftIndicator_dP>()) zones.insert("LeftIndicator_dP");
+    if (o.get<RightIndicatord_p>()) zones.insert("RightIndicatord_p");
+    if (o.get<StayTriggerd_p>()) zones.insert("StayTriggerd_p");
+    if (o.get<YieldTrigger>()) zones.insert("YieldTrigger");
+    if (o.get<CheckpointD_p>()) zones.insert("CheckpointD_p");
+    if (o.get<CountingScriptD_p>()) zones.insert("CountingScriptD_p");
+  });
+  for (const char* t : {"Finish", "TurnL", "TurnR", "SignalTraffic", "uTurn", "Yield", "Car", "L9"}) EXPECT_TRUE(tags.count(t)) << t;
+  for (const char* z : {"LeftIndicator_dP", "RightIndicatord_p", "StayTriggerd_p", "YieldTrigger", "CheckpointD_p", "CountingScriptD_p"}) {
+    EXPECT_TRUE(zones.count(z)) << z;
+    // A zone component on a volume carries its own name, for scripts to find.
+    if (std::string(z) != "CountingScriptD_p") {
+      EXPECT_TRUE(tags.count(z)) << z;
+    }
+  }
+}
+
+TEST_F(DrivingSchoolScene, WalkersAtAStopZoneAreOffTheRoadWithinFiveSeconds) {
+  const TownLayout town = gridTown();
+  const kit::RoadGrid roads(town);
+  int zonesSeen = 0;
+  for (int n = 0; n < static_cast<int>(course.levels.size()); ++n) {
+    const auto& vs = course.levels[static_cast<std::size_t>(n)].volumes;
+    if (std::none_of(vs.begin(), vs.end(), [](const SchoolVolume& z) { return z.kind == Kind::Stop; })) continue;
+    SCOPED_TRACE("level " + std::to_string(n));
+    start(n);
+    std::vector<lw::GameObject*> walkers;
+    for (StayTriggerd_p* zone : scene->findComponents<StayTriggerd_p>()) {
+      if (!zone->isActiveAndEnabled()) continue;
+      ++zonesSeen;
+      ASSERT_EQ(zone->Cross_passengers.size(), 3u);
+      for (lw::GameObject* w : zone->Cross_passengers) {
+        // They wait on the pavement.
+        EXPECT_FALSE(roads.onAsphalt({w->position().x, w->position().z}));
+        w->require<lw::Animator>().setBool("walk", true);
+        w->require<lw::WaypointFollower>().setEnabled(true);
+        walkers.push_back(w);
+      }
+    }
+    ASSERT_FALSE(walkers.empty());
+    seconds(5.0);
+    for (lw::GameObject* w : walkers) {
+      EXPECT_TRUE(w->require<lw::WaypointFollower>().finished()) << w->name();
+      EXPECT_FALSE(roads.onAsphalt({w->position().x, w->position().z})) << w->name();
+    }
+  }
+  EXPECT_GE(zonesSeen, 3);
+}
+
+TEST_F(DrivingSchoolScene, TheKeepersLightIsRedUntilTheCarHasWaited) {
+  start(2);
+  auto& own = mgr->signalTraffic0->require<SignalLamps>();
+  auto& cross = mgr->signalTraffic1->require<SignalLamps>();
+  EXPECT_EQ(own.lit(), 0);
+  EXPECT_EQ(cross.lit(), 2);
+  mgr->Signal_Traffic->setEnabled(true);
+  mgr->Signal_Traffic1->setEnabled(true);
+  seconds(13.5);
+  EXPECT_EQ(own.lit(), 0);
+  EXPECT_EQ(cross.lit(), 1);
+  seconds(1.0);
+  EXPECT_EQ(own.lit(), 2);
+  EXPECT_EQ(cross.lit(), 0);
+  // Switched off, a signal goes dark.
+  mgr->signal0->setEnabled(false);
+  frames(1);
+  EXPECT_EQ(own.lit(), -1);
+  for (lw::GameObject* lamp : own.lamps) EXPECT_FALSE(lamp->activeSelf());
+}
+
+// ---- every level played by script -------------------------------------------
+
+struct Played {
+  int status = -1;
+  std::string out, err;
+};
+
+Played lanewise(const test::TempDir& dir, const std::string& script) {
+  const auto out = dir.path / "out.txt", err = dir.path / "err.txt";
+  const std::string cmd = std::string("'") + LANEWISE_BINARY + "' --data-dir '" + (dir.path / "data").string() +
+                          "' --scene Modeselection --script '" + LANEWISE_SCRIPT_DIR + "/" + script + "' > '" +
+                          out.string() + "' 2> '" + err.string() + "'";
+  Played r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = test::slurp(out);
+  r.err = test::slurp(err);
+  return r;
+}
+
+// The stretch of the trace from the level's instruction to its finish.
+std::string drive(const std::string& out, int level) {
+  const auto from = out.find(" sound lvl_inst[" + std::to_string(level) + "]\n");
+  const auto to = out.find(" store set Level" + std::to_string(level) + " 1\n");
+  if (from == std::string::npos || to == std::string::npos || to < from) return {};
+  return out.substr(from, to - from);
+}
+
+void expectCompleted(const Played& r, int level) {
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const std::string n = std::to_string(level);
+  const auto paid = r.out.find(" store set TotalCash 500\n");
+  const auto event = r.out.find(" event DRIVING_SCHOOL_ONE=" + n + "\n");
+  ASSERT_NE(paid, std::string::npos) << r.out;
+  ASSERT_NE(event, std::string::npos) << r.out;
+  EXPECT_GT(event, paid);
+  EXPECT_FALSE(drive(r.out, level).empty()) << r.out;
+}
+
+class DrivingSchoolScript : public ::testing::TestWithParam<int> {};
+
+TEST_P(DrivingSchoolScript, KeepsEveryRuleToTheCompletionPanel) {
+  const int level = GetParam();
+  test::TempDir dir;
+  const Played r = lanewise(dir, "driving_school_level_" + std::to_string(level) + ".lws");
+  expectCompleted(r, level);
+  const std::string d = drive(r.out, level);
+  EXPECT_EQ(d.find(" vibrate\n"), std::string::npos) << d;
+  EXPECT_EQ(d.find(" sound wrong_way\n"), std::string::npos) << d;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DrivingSchoolScript, ::testing::Range(0, 10));
+
+TEST(DrivingSchoolBrokenScript, EachBrokenRuleShowsAndVibratesAndTheLevelStillEnds) {
+  test::TempDir dir;
+  const Played r = lanewise(dir, "driving_school_level_9_broken.lws");
+  expectCompleted(r, 9);
+  const std::string d = drive(r.out, 9);
+  // Off the stop zone early: the voice and a vibration together.
+  EXPECT_NE(d.find(" vibrate\n"), std::string::npos);
+  EXPECT_NE(d.find(" sound wrong_way\n"), std::string::npos);
+  int vibrations = 0;
+  for (auto at = d.find(" vibrate\n"); at != std::string::npos; at = d.find(" vibrate\n", at + 1)) ++vibrations;
+  // The stop zone, the wrong indicator, the red light, and every frame over the limit.
+  EXPECT_GE(vibrations, 3 + 20);
+  // Running the light praises nothing at the signal.
+  const auto signal = d.find(" sound signal\n");
+  ASSERT_NE(signal, std::string::npos);
+  const auto next = d.find(" sound ", signal + 1);
+  EXPECT_EQ(d.substr(next, 16), " sound turn_Left");
 }
 
 }  // namespace
