@@ -17,7 +17,10 @@ std::vector<lw::UiMapLine> minimapRoads(const TownLayout& town) {
 }
 
 Minimap& addMinimap(const UiLayout& ui, const char* node, std::vector<lw::UiMapLine> roads) {
-  lw::UiMap& map = ui.require<lw::UiMap>(node);
+  return addMinimap(ui.require<lw::UiMap>(node), std::move(roads));
+}
+
+Minimap& addMinimap(lw::UiMap& map, std::vector<lw::UiMapLine> roads) {
   map.roads = std::move(roads);
   auto& minimap = map.gameObject().add<Minimap>();
   minimap.map = &map;

@@ -17,5 +17,7 @@ std::vector<lw::UiMapLine> minimapRoads(const TownLayout& town);
 // A Minimap on the map node `node` of `ui`, showing `roads`. Its button's
 // operations go to the target "map" when the layout is connected.
 Minimap& addMinimap(const UiLayout& ui, const char* node, std::vector<lw::UiMapLine> roads);
+// The same on a map element found some other way.
+Minimap& addMinimap(lw::UiMap& map, std::vector<lw::UiMapLine> roads);
 
 }  // namespace kit

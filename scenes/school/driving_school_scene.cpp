@@ -8,6 +8,7 @@
 #include "engine/render/renderable.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
+#include "engine/ui_map.hpp"
 #include "engine/vehicle/follow_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
@@ -18,12 +19,14 @@
 #include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "scenes/kit/mesh_objects.hpp"
+#include "scenes/kit/minimap_roads.hpp"
 #include "scenes/kit/props.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/town.hpp"
 #include "scenes/school/course.hpp"
 #include "scenes/school/driving_school_hud.hpp"
 #include "scenes/school/level_builder.hpp"
+#include "scenes/ui_layout.hpp"
 #include "school/gameplay.hpp"
 #include "school/player.hpp"
 
@@ -127,6 +130,16 @@ void buildDrivingSchool(lw::Scene& s) {
   for (const SchoolLevel& l : course.levels) instructions.push_back(l.instruction);
   const DrivingSchoolHudLinks hud = wireDrivingSchoolHud(s, mgr, instructions);
 
+  // The map goes with the driving HUD and shows the level's route.
+  {
+    UiLayout mapUi(s, "minimapLayout");
+    mapUi.load("school_minimap", mgr.ui);
+    kit::Minimap& minimap = kit::addMinimap(s.require("ui/minimap").require<lw::UiMap>(), kit::minimapRoads(town));
+    minimap.setRoute(level.route);
+    mapUi.connect({{"map", &minimap}});
+    mapUi.canvas().destroy();
+  }
+
   // The finish view: a camera circling the bay of the level in play; it
   // stands before the drawing camera, so it draws while shown.
   const RoutePose bay = level.dropPose;
@@ -134,11 +147,13 @@ void buildDrivingSchool(lw::Scene& s) {
   pivot.setPosition(bay.position);
   auto& finishView = s.create("Finsh");
   finishView.add<lw::Camera>().farClip = 600.f;
-  finishView.setPosition(bay.position - bay.heading * 9.f + kit::rightOf(bay.heading) * 5.f + glm::vec3(0, 4.5f, 0));
-  finishView.lookAt(bay.position + glm::vec3(0, 0.6f, 0));
+  // Behind the bay on the road side, the car low in the picture under the
+  // finish panels.
+  finishView.setPosition(bay.position - bay.heading * 8.f - kit::rightOf(bay.heading) * 3.5f + glm::vec3(0, 3.4f, 0));
+  finishView.lookAt(bay.position + bay.heading * 2.f + glm::vec3(0, 2.4f, 0));
   auto& orbit = finishView.add<rotateAround>();
   orbit.pivotObj = &pivot;
-  orbit.rotationSpeed = 14.f;
+  orbit.rotationSpeed = 8.f;
   finishView.setActive(false);
 
   // The drawing camera follows the chase camera.

@@ -184,7 +184,7 @@ void SchoolLevelBuilder::signalScenery(const SchoolVolume& z, lw::GameObject& sc
   kit::SolidBoxes solid;
   kit::signPost(m, solid, onPavement(z.from - 12.f), -z.heading, "sign_traffic_light");
   stopLine(m, z.at);
-  kit::roadWord(m, at(z.at - 3.f, c_.lane()).position, z.heading, "STOP", 1.6f);
+  kit::roadWord(m, at(z.at - 3.f, c_.lane()).position, z.heading, "STOP", 1.f);
   kit::worldMesh(c_.s, "signalSigns", scenery, std::move(m));
   kit::solidObject(c_.s, "solids", scenery, solid);
 }
@@ -213,7 +213,7 @@ void SchoolLevelBuilder::stopZone(const SchoolVolume& z, lw::GameObject& v, lw::
   kit::SolidBoxes solid;
   lw::mesh::append(m, lw::mesh::zebraCrossing(c + kUp * 0.01f, d, c_.hw() * 2.f - 0.8f));
   stopLine(m, z.to + 0.2f);
-  kit::roadWord(m, at(z.from + 1.5f, c_.lane()).position, d, "STOP", 1.6f);
+  kit::roadWord(m, at(z.from + 1.5f, c_.lane()).position, d, "STOP", 1.f);
   kit::signPost(m, solid, onPavement(z.from - 4.f), -d, "sign_zebra");
   kit::signPost(m, solid, at(z.at + 4.f, -(c_.hw() + 1.2f)).position + glm::vec3(0, 0.15f, 0), d, "sign_zebra");
   kit::worldMesh(c_.s, "crossing", scenery, std::move(m));
