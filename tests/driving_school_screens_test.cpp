@@ -1,0 +1,171 @@
+// The screens of the first driving-school course: the level picker
+// ("level_Driving") and the course's HUD wiring.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/keys.hpp"
+#include "core/progress_store.hpp"
+#include "core/statics.hpp"
+#include "engine/scene_keys.hpp"
+#include "engine/ui.hpp"
+#include "school/level_selection.hpp"
+#include "game_fixture.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+constexpr int kLevelButtons = 9;  // levels 1 to 9; level 0's button is always open
+
+struct LevelPicker : test::GameFixture {
+  int courseOpened = 0;  // builds of the course scene
+
+  void SetUp() override {
+    GameFixture::SetUp();
+    // The course itself is not needed here: a bare scene stands in for it.
+    if (!rt.scenes().byName("Driving_School"))
+      rt.scenes().add("Driving_School", 11, [this](lw::Scene&) { ++courseOpened; });
+  }
+  lw::Scene& open() {
+    lw::Scene& s = rt.startScene("level_Driving");
+    rt.frame(test::kFrame);
+    return s;
+  }
+  LevelSelection& picker() { return *dynamic_cast<LevelSelection*>(rt.scene()->manager()); }
+  void seconds(double s) {
+    for (int i = 0, n = static_cast<int>(s * 60.0 + 0.5); i < n; ++i) rt.frame(test::kFrame);
+  }
+  lw::GameObject& get(const std::string& name) { return rt.scene()->require(name); }
+  bool unlocked(int k) {
+    lw::GameObject& b = get("LevelButton[" + std::to_string(k) + "]");
+    return b.require<lw::UiButton>().interactable && !b.child(0).activeSelf();
+  }
+};
+
+TEST_F(LevelPicker, EachLevelKeyOfOneUnlocksItsOwnEntryOnly) {
+  const struct {
+    const char* what;
+    std::map<int, int> keys;  // "Level" + i -> value
+    std::vector<int> open;
+  } cases[] = {
+      {"a new player", {}, {}},
+      {"Level3 alone", {{3, 1}}, {3}},
+      {"Level3 among others", {{0, 2}, {1, -1}, {2, 0}, {3, 1}, {4, 7}}, {3}},
+      {"the first and the last", {{0, 1}, {8, 1}, {9, 1}}, {0, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i <= kLevelButtons; ++i) ProgressStore::DeleteKey(keys::Level(i));
+    for (const auto& [i, v] : c.keys) ProgressStore::SetInt(keys::Level(i), v);
+    open();
+    ASSERT_EQ(picker().LevelButton.size(), static_cast<std::size_t>(kLevelButtons));
+    for (int k = 0; k < kLevelButtons; ++k) {
+      const bool want = std::find(c.open.begin(), c.open.end(), k) != c.open.end();
+      EXPECT_EQ(unlocked(k), want) << "entry " << k;
+      if (!want) {
+        EXPECT_FALSE(get("LevelButton[" + std::to_string(k) + "]").require<lw::UiButton>().interactable) << k;
+        EXPECT_TRUE(get("LevelButton[" + std::to_string(k) + "]").child(0).activeSelf()) << k;
+      }
+    }
+    EXPECT_TRUE(get("Level0Button").require<lw::UiButton>().clickable());
+  }
+}
+
+TEST_F(LevelPicker, ButtonsPickTheirLevelAndFocusStartsOnTheFurthestOpenOne) {
+  ProgressStore::SetInt(keys::Level(0), 1);
+  ProgressStore::SetInt(keys::Level(4), 1);
+  open();
+  EXPECT_TRUE(get("Level0Button").require<lw::UiButton>().bindsTo("SelectLevel", 0));
+  for (int k = 0; k < kLevelButtons; ++k)
+    EXPECT_TRUE(get("LevelButton[" + std::to_string(k) + "]").require<lw::UiButton>().bindsTo("SelectLevel", k + 1));
+  lw::GameObject* focused = rt.scene()->system<lw::UiFocus>().current();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->name(), "LevelButton[4]");
+}
+
+TEST_F(LevelPicker, HeaderShowsCashNameAndTheStoredPictureOrTheFirst) {
+  ProgressStore::SetInt(keys::TotalCash, 1234);
+  ProgressStore::SetString(keys::Name, "Ada");
+  const struct {
+    int pic;
+    int shown;
+  } cases[] = {{3, 3}, {0, 0}, {5, 5}, {6, 0}, {-1, 0}, {99, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pic);
+    ProgressStore::SetInt(keys::PIC, c.pic);
+    open();
+    EXPECT_EQ(get("totalCoins").require<lw::UiText>().text, "1234");
+    EXPECT_EQ(get("NAME").require<lw::UiText>().text, "Ada");
+    const auto& pics = picker().Profile_Pic;
+    ASSERT_EQ(pics.size(), 6u);
+    for (std::size_t i = 0; i < pics.size(); ++i)
+      EXPECT_EQ(pics[i]->activeSelf(), static_cast<int>(i) == c.shown) << i;
+    EXPECT_EQ(ProgressStore::GetInt(keys::PIC), c.pic);  // never rewritten
+  }
+}
+
+TEST_F(LevelPicker, APickShowsLoadingAndSwapsBannersAtOnceThenOpensTheCourse) {
+  lw::AdService::ram_ok = true;
+  rt.ads().showBanner(lw::BannerSlot::Top);
+  open();
+  rt.time().timeScale = 0.f;
+  picker().SelectLevel(6);
+  EXPECT_TRUE(get("Loading").activeSelf());
+  EXPECT_EQ(rt.time().timeScale, 1.f);
+  EXPECT_TRUE(rt.ads().bannerShown(lw::BannerSlot::TopLeft));
+  EXPECT_FALSE(rt.ads().bannerShown(lw::BannerSlot::Top));
+  EXPECT_EQ(LevelSelection::LevelNo(), 6);
+  seconds(2.9);
+  EXPECT_EQ(rt.scene()->name(), "level_Driving");
+  seconds(0.2);
+  EXPECT_EQ(rt.scene()->name(), "Driving_School");
+  EXPECT_EQ(courseOpened, 1);
+  EXPECT_EQ(statics().LevelSelection_LevelNo, 6);
+  // Back to the menu banner on the way out.
+  EXPECT_TRUE(rt.ads().bannerShown(lw::BannerSlot::Top));
+  EXPECT_FALSE(rt.ads().bannerShown(lw::BannerSlot::TopLeft));
+}
+
+TEST_F(LevelPicker, TwoPicksWithinTheLoadingTimeOpenTheCourseOnceWithTheLast) {
+  open();
+  picker().SelectLevel(2);
+  seconds(1.0);
+  picker().SelectLevel(7);
+  seconds(2.1);  // the first pick's call runs, for the last pick
+  EXPECT_EQ(rt.scene()->name(), "Driving_School");
+  seconds(2.0);
+  EXPECT_EQ(courseOpened, 1);
+  EXPECT_EQ(LevelSelection::LevelNo(), 7);
+}
+
+TEST_F(LevelPicker, BackOpensTheModeSelectionOnceWithOneInterstitial) {
+  lw::AdService::ram_ok = true;
+  open();
+  rt.ads().hideAll();
+  const std::size_t before = rt.ads().calls().size();
+  picker().Back();
+  picker().Back();
+  const std::vector<std::string> calls(rt.ads().calls().begin() + static_cast<long>(before), rt.ads().calls().end());
+  EXPECT_EQ(calls, std::vector<std::string>{"interstitial"});
+  rt.frame(test::kFrame);
+  EXPECT_EQ(rt.scene()->name(), "Modeselection");
+}
+
+TEST_F(LevelPicker, TheBackKeyGoesBackButNotWhileLoading) {
+  open();
+  picker().SelectLevel(1);
+  EXPECT_TRUE(lw::runSceneKey(*rt.scene(), lw::GameKey::Back));
+  rt.frame(test::kFrame);
+  EXPECT_EQ(rt.scene()->name(), "level_Driving");
+  seconds(3.1);
+  EXPECT_EQ(rt.scene()->name(), "Driving_School");
+
+  open();
+  lw::runSceneKey(*rt.scene(), lw::GameKey::Back);
+  rt.frame(test::kFrame);
+  EXPECT_EQ(rt.scene()->name(), "Modeselection");
+}
+
+}  // namespace
