@@ -461,8 +461,8 @@ const Entry kPictures[] = {
     {"sign_traffic_light", 1.f, signs::trafficLight},
     {"sign_checkpoint", 1.f, signs::checkpoint},
     {"sign_give_way", 1.f, signs::giveWay},
-    // Off the 5 km/h steps of the other limits.
-    {"sign_speed48", 1.f, [](const Pen& p) { signs::speedLimit(p, 48); }},
+    // The driving school's limit, off the 5 km/h steps of the road signs.
+    {"sign_limit48", 1.f, [](const Pen& p) { signs::speedLimit(p, 48); }},
     {"traffic_light", 0.42f, [](const Pen& p) { lightHousing(p, -1); }},
     {"light_red", 0.42f, [](const Pen& p) { lightHousing(p, 0); }},
     {"light_yellow", 0.42f, [](const Pen& p) { lightHousing(p, 1); }},
