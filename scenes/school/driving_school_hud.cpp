@@ -91,8 +91,8 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
   hud.startButton = mgr.Engine_Satrt;
   mgr.ui->add<GameplayAds>();
 
-  // A broken rule's warning goes by itself after a while.
-  mgr.warning->add<ObjectHided_p>();
+  // Pop-ups a zone may leave up when it switches off mid-way go by themselves.
+  for (const char* name : {"warning", "yieldOnImage", "yieldOffImage"}) ui.require(name).add<ObjectHided_p>();
   lw::GameObject& complete = *mgr.panels[0];
   auto& count = ui.require("rewardCount").add<CountingScriptD_p>();
   count.targetNumber = Gameplay::kCompletionPay;
