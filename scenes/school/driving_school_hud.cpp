@@ -86,6 +86,7 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
   hud.dialTopKmh = 80.f;
   hud.speedText = &ui.require<lw::UiText>("speedText");
   hud.gearText = &ui.require<lw::UiText>("gearText");
+  hud.controlName = &ui.require<lw::UiText>("controlName");
   hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
   hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
   hud.startButton = mgr.Engine_Satrt;
