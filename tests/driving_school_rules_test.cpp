@@ -524,6 +524,7 @@ TEST_F(School, SceneChangesWaitThreeSecondsAndTheFirstWins) {
       frames(30);
     }
     EXPECT_TRUE(obj.at("loading")->activeSelf());
+    EXPECT_EQ(gp->runningSequences(), 1u);  // later presses start nothing
     seconds(3.0 - 0.5 * static_cast<double>(c.presses.size()) - 0.1);
     EXPECT_TRUE(sameScene(before));
     seconds(0.3);
@@ -542,6 +543,15 @@ TEST_F(School, HomeShowsAnInterstitialAtOnceWhenAdsAreOn) {
   EXPECT_EQ(rt.ads().interstitialsPending(), 1);
   gp->Home();
   EXPECT_EQ(rt.ads().interstitialsPending(), 1);
+
+  // Home after a restart is ignored, ad and all.
+  startCourse(0);
+  rt.ads().closeInterstitial();
+  gp->Retsart();
+  gp->Home();
+  EXPECT_EQ(rt.ads().interstitialsPending(), 0);
+  seconds(3.1);
+  EXPECT_EQ(rt.scene()->name(), kCourse);
 }
 
 // ---- The rule handler ----
@@ -572,7 +582,9 @@ TEST_F(School, FinishCompletesSevenAndAHalfSecondsLaterAfterAGlideThatStopsShort
   ProgressStore::SetInt(keys::TotalCash, 100);
   const glm::vec3 drop = gp->Drop_Pos[3]->position();
 
+  // It arrives rolling; the glide, not the roll, moves it.
   carObject().setPosition(obj.at("finish")->position() + glm::vec3(0.f, -0.4f, 0.f));
+  car().body()->setVelocity({0.f, 0.f, 8.f});
   ASSERT_TRUE(until([&] { return !active("finish"); }, 10));
   const double t0 = now();
   EXPECT_EQ(ProgressStore::GetInt(keys::Level(3)), 1);  // at the finish, before the pay
