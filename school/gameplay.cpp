@@ -57,6 +57,10 @@ void Gameplay::start() {
   invoke("Load0", kLoadingTime);
 }
 
+void Gameplay::onDestroy() {
+  if (statics().Gameplay_instance == this) statics().Gameplay_instance = nullptr;
+}
+
 void Gameplay::update() {
   const int n = levelNo();
   if (n != 5 && n != 9) return;

@@ -533,6 +533,8 @@ TEST_F(School, SceneChangesWaitThreeSecondsAndTheFirstWins) {
     EXPECT_EQ(statics().LevelSelection_LevelNo, c.levelAfter);
     seconds(4);  // nothing else is still waiting
     EXPECT_EQ(rt.scene()->name(), c.scene);
+    // The instance is the running course's manager, or none.
+    EXPECT_EQ(Gameplay::instance(), rt.scene()->name() == kCourse ? gp : nullptr);
   }
 }
 
