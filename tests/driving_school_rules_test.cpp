@@ -34,8 +34,8 @@ namespace {
 constexpr int kLevels = 10;
 constexpr const char* kCourse = "Driving_School";
 
-const char* const kSounds[] = {"Checkpoint", "turn_Left", "turn_Right", "good_Job", "stop",
-                               "signal",     "slowDown",  "engine_Sound", "click",  "wrong_way"};
+const char* const kSounds[] = {"Checkpoint", "turn_Left", "turn_Right",   "good_Job", "stop",
+                               "signal",     "slowDown",  "engine_Sound", "click",    "wrong_way"};
 
 // The first course in miniature: the manager with every field, two cars on
 // flat ground (the first with the rule handler), ten levels, and whatever
@@ -275,7 +275,8 @@ TEST_F(School, StartPutsTheSelectedVehicleAtTheLevelsStart) {
     EXPECT_FALSE(cars[static_cast<std::size_t>(1 - c.usedVehicle)]->gameObject().activeSelf());
     const lw::GameObject& start = *gp->start_Position[static_cast<std::size_t>(c.usedLevel)];
     EXPECT_LT(glm::distance(used.position(), start.position()), 0.3f);
-    for (int n = 0; n < kLevels; ++n) EXPECT_EQ(gp->levels[static_cast<std::size_t>(n)]->activeSelf(), n == c.usedLevel);
+    for (int n = 0; n < kLevels; ++n)
+      EXPECT_EQ(gp->levels[static_cast<std::size_t>(n)]->activeSelf(), n == c.usedLevel);
     // One shown copy of the town; the template stays as it was.
     int towns = 0;
     for (lw::GameObject* r : rt.scene()->roots())
@@ -290,9 +291,8 @@ TEST_F(School, StartPutsTheSelectedVehicleAtTheLevelsStart) {
 }
 
 TEST_F(School, TrafficCopiesFollowTheLevelTable) {
-  const std::map<int, std::vector<int>> table = {
-      {0, {0}}, {1, {0}}, {2, {4, 5}}, {3, {2}}, {4, {}}, {5, {1}}, {6, {0}}, {7, {}}, {8, {2}}, {9, {0, 4, 5}},
-      {-1, {}}, {10, {}}};
+  const std::map<int, std::vector<int>> table = {{0, {0}}, {1, {0}}, {2, {4, 5}}, {3, {2}},       {4, {}},  {5, {1}},
+                                                 {6, {0}}, {7, {}},  {8, {2}},    {9, {0, 4, 5}}, {-1, {}}, {10, {}}};
   for (const auto& [level, entries] : table) EXPECT_EQ(Gameplay::trafficFor(level), entries) << level;
 
   for (int level : {2, 4, 9}) {
@@ -979,6 +979,59 @@ TEST_F(School, CountUpMovesAtMostItsRateAFrameAndTruncates) {
     seconds(c.seconds);  // its start, then a count each frame from the same frame on
     EXPECT_EQ(o.require<CountingScriptD_p>().shown(), c.shown);
     EXPECT_EQ(o.require<lw::UiText>().text, c.text);
+  }
+}
+
+// ---- Missing parts ----
+
+TEST_F(School, AMissingPartLogsAndEndsOnlyThatStep) {
+  struct Case {
+    const char* name;
+    int level;
+    std::function<void(School&, lw::Scene&)> scene;
+    std::function<void(School&)> play;
+    const char* logged;
+    std::function<bool(School&)> stillWorks;
+  };
+  const Case cases[] = {
+      {"short traffic list", 9, [](School& t, lw::Scene&) { t.gp->trafffic.resize(3); },
+       [](School& t) { t.seconds(3.1); }, "trafffic index 4 out of range",
+       [](School& t) { return t.gp->trafficParent->childCount() == 1 && !t.active("loading"); }},
+      {"no end pose", 3,
+       [](School& t, lw::Scene& s) {
+         route(t, s);
+         t.gp->Drop_Pos.resize(2);
+       },
+       [](School& t) {
+         t.enter("finish");
+         t.seconds(8);
+       },
+       "Drop_Pos index 3 out of range", [](School& t) { return t.active("panel0"); }},
+      {"two walkers", 0,
+       [](School& t, lw::Scene& s) {
+         zones(t, s);
+         t.obj.at("stayZone")->require<StayTriggerd_p>().Cross_passengers.resize(2);
+       },
+       [](School& t) {
+         t.enter("stayZone");
+         t.seconds(3.5);
+       },
+       "Cross_passengers index 2 out of range", [](School& t) { return t.drag() == Gameplay::kCrossingDrag; }},
+      {"no warning panel", 5, [](School& t, lw::Scene&) { t.gp->warning = nullptr; },
+       [](School& t) {
+         t.carry(60.f / 3.6f, {-300.f, 0.6f, 0.f}, 8);
+       },
+       "missing warning", [](School& t) { return t.gp->totalCoins->text == std::to_string(progress::totalCash()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    extra = c.scene;
+    logged.clear();
+    startCourse(c.level);
+    c.play(*this);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                            [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }));
+    EXPECT_TRUE(c.stillWorks(*this));
   }
 }
 
