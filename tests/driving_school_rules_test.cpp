@@ -216,16 +216,6 @@ struct School : ::testing::Test {
     carObject().setPosition(gp->start_Position[0]->position() + glm::vec3(0.f, 0.f, -20.f));
     frames(3);
   }
-  // Holds `kmh` along the heading from before the volume until past it.
-  void rollThrough(const std::string& name, float kmh) {
-    const glm::vec3 v = obj.at(name)->position();
-    carObject().setRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
-    carObject().setPosition(v + glm::vec3(0.f, -0.4f, -12.f));
-    car().holdSpeed(kmh);
-    for (int i = 0; i < 600 && carObject().position().z < v.z + 12.f; ++i) frames(1);
-    car().holdSpeed(std::nullopt);
-    leave();
-  }
   // Carries the car on a kinematic body along +z, `n` frames of 1/64 s from
   // z0, at `mps` metres a second. Steps that land on exact floats read back
   // as exactly that speed (12.5 m/s is 45 km/h; from z0 = 0 the first
@@ -590,6 +580,7 @@ TEST_F(School, FinishCompletesSevenAndAHalfSecondsLaterAfterAGlideThatStopsShort
   ASSERT_TRUE(until([&] { return !active("finish"); }, 10));
   const double t0 = now();
   EXPECT_EQ(ProgressStore::GetInt(keys::Level(3)), 1);  // at the finish, before the pay
+  EXPECT_TRUE(traced("store set Level3 1"));
   EXPECT_EQ(ProgressStore::GetInt(keys::TotalCash), 100);
   EXPECT_FLOAT_EQ(drag(), Gameplay::kHoldDrag);
 
@@ -619,6 +610,7 @@ TEST_F(School, FinishCompletesSevenAndAHalfSecondsLaterAfterAGlideThatStopsShort
   EXPECT_NEAR(now() - t0, 7.5, 0.05);
   EXPECT_EQ(ProgressStore::GetInt(keys::TotalCash), 600);
   EXPECT_EQ(std::count(rt.analytics().sent().begin(), rt.analytics().sent().end(), "DRIVING_SCHOOL_ONE=3"), 1);
+  EXPECT_TRUE(traced("event DRIVING_SCHOOL_ONE=3"));
   EXPECT_FLOAT_EQ(drag(), Gameplay::kHoldDrag);
   seconds(10);
   EXPECT_EQ(ProgressStore::GetInt(keys::TotalCash), 600);  // once
