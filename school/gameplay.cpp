@@ -40,9 +40,10 @@ Gameplay* Gameplay::instance() { return dynamic_cast<Gameplay*>(statics().Gamepl
 
 void Gameplay::start() {
   begun_ = true;
-  lw::GameObject& town = scene().instantiate(need(City, "City"));
-  town.setActive(true);
+  // The instance first: the zones and the handler need it even if a part
+  // below is missing.
   statics().Gameplay_instance = this;
+  scene().instantiate(need(City, "City")).setActive(true);
   runtime().time().timeScale = 1.f;
 
   const int n = levelNo();
