@@ -83,7 +83,8 @@ class Gameplay : public lw::Behaviour, public CarList {
 
   lw::UiText* totalCoins = nullptr;
 
-  // The manager of the running course scene; set at its start, never cleared.
+  // The manager of the running course scene; set at its start, and null
+  // once that manager is gone.
   static Gameplay* instance();
 
   // Where the traffic copies go (the scene root when null).
@@ -128,4 +129,26 @@ class Gameplay : public lw::Behaviour, public CarList {
 
  protected:
   void declareActions(lw::ActionTable& t) override;
+
+ private:
+  // A destroyed manager is no longer the instance.
+  void onDestroy() override;
+  // Delayed calls.
+  void Traffic_Delay();
+  void Load0();
+  void InstDelay();
+  // Timed sequences.
+  lw::Sequence InstHide0();
+  lw::Sequence BrackHelp();
+  lw::Sequence R_Dly();
+  lw::Sequence N_DLy();
+  lw::Sequence H_Dly();
+  // Starts a scene change unless one is already under way.
+  void leave(lw::Sequence seq, const char* name);
+  lw::SoundSource& instructionSound() const;
+
+  bool begun_ = false;
+  bool leaving_ = false;
+  mutable bool levelWarned_ = false;
+  mutable bool vehicleWarned_ = false;
 };
