@@ -2,16 +2,21 @@
 // ("level_Driving") and the course's HUD wiring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/keys.hpp"
 #include "core/progress_store.hpp"
 #include "core/statics.hpp"
+#include "engine/audio.hpp"
 #include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
+#include "school/gameplay.hpp"
 #include "school/level_selection.hpp"
+#include "driving_school_hud_bed.hpp"
 #include "game_fixture.hpp"
 #include "test_support.hpp"
 
@@ -166,6 +171,140 @@ TEST_F(LevelPicker, TheBackKeyGoesBackButNotWhileLoading) {
   lw::runSceneKey(*rt.scene(), lw::GameKey::Back);
   rt.frame(test::kFrame);
   EXPECT_EQ(rt.scene()->name(), "Modeselection");
+}
+
+// ---- The course HUD ----
+
+struct SchoolHud : test::GameFixture {
+  Gameplay* mgr = nullptr;
+  void SetUp() override {
+    GameFixture::SetUp();
+    test::registerDrivingSchoolHudBed(rt);
+    rt.startScene("DrivingSchoolHudBed");
+    rt.frame(test::kFrame);
+    mgr = test::hudBed().manager;
+  }
+  lw::GameObject& get(const std::string& name) { return rt.scene()->require(name); }
+  lw::UiButton& button(const std::string& name) { return get(name).require<lw::UiButton>(); }
+};
+
+TEST_F(SchoolHud, SetsEveryScreenAndSoundFieldOfTheManager) {
+  const std::pair<lw::GameObject*, const char*> objects[] = {
+      {mgr->Checkpoint_img, "Checkpoint_img"}, {mgr->ui, "ui"},         {mgr->red_img, "red_img"},
+      {mgr->uturn_img, "uturn_img"},           {mgr->yield_img, "yield_img"}, {mgr->warning, "warning"},
+      {mgr->SeatBelt, "SeatBelt"},             {mgr->Engine_Satrt, "Engine_Satrt"},
+      {mgr->signalimg, "signalimg"},           {mgr->slowDown1, "slowDown1"}, {mgr->victory, "victory"},
+      {mgr->loading, "loading"}};
+  for (const auto& [o, name] : objects) {
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_EQ(o->name(), name);
+  }
+  ASSERT_NE(mgr->totalCoins, nullptr);
+  ASSERT_EQ(mgr->panels.size(), 2u);
+  EXPECT_EQ(mgr->panels[1]->name(), "pausePanel");
+  EXPECT_NE(mgr->panels[0]->findDescendant("completeNext"), nullptr);
+
+  const std::pair<lw::SoundSource*, const char*> sounds[] = {
+      {mgr->Checkpoint, "chime"},
+      {mgr->turn_Left, "voice:Turn left"},
+      {mgr->turn_Right, "voice:Turn right"},
+      {mgr->good_Job, "voice:Good job"},
+      {mgr->stop, "voice:Stop"},
+      {mgr->signal, "voice:Wait for the green light"},
+      {mgr->slowDown, "voice:Slow down"},
+      {mgr->engine_Sound, "engine"},
+      {mgr->click, "seatbelt"},
+      {mgr->wrong_way, "voice:Wrong way"}};
+  for (const auto& [src, clip] : sounds) {
+    ASSERT_NE(src, nullptr) << clip;
+    EXPECT_EQ(src->clip, clip);
+    EXPECT_TRUE(src->gameObject().activeInHierarchy()) << clip;
+  }
+
+  // One instruction panel per text, spoken as it shows.
+  const auto& texts = test::bedInstructions();
+  ASSERT_EQ(mgr->lvl_inst.size(), texts.size());
+  for (std::size_t n = 0; n < texts.size(); ++n) {
+    const lw::GameObject& panel = *mgr->lvl_inst[n];
+    EXPECT_EQ(panel.name(), "lvl_inst[" + std::to_string(n) + "]");
+    EXPECT_FALSE(panel.activeSelf()) << n;
+    const auto& voice = panel.require<lw::SoundSource>();
+    EXPECT_EQ(voice.clip, "voice:" + texts[n]);
+    EXPECT_TRUE(voice.playOnAwake);
+    EXPECT_EQ(lw::checkedNotNull(panel.findDescendant("instText" + std::to_string(n)), "text").require<lw::UiText>().text,
+              texts[n]);
+  }
+
+  const auto& links = test::hudBed().links;
+  for (lw::GameObject* o : {links.indicatorOnImage, links.indicatorOffImage, links.yieldOnImage, links.yieldOffImage}) {
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->activeSelf()) << o->name();
+  }
+  EXPECT_EQ(links.canvas, &get("Canvas"));
+}
+
+TEST_F(SchoolHud, OpensWithTheEnginePromptUnderTheLoadingPanel) {
+  EXPECT_TRUE(mgr->loading->activeSelf());
+  EXPECT_TRUE(mgr->Engine_Satrt->activeSelf());
+  EXPECT_TRUE(mgr->ui->activeSelf());
+  for (lw::GameObject* o : {mgr->SeatBelt, mgr->Checkpoint_img, mgr->red_img, mgr->uturn_img, mgr->yield_img,
+                            mgr->warning, mgr->signalimg, mgr->slowDown1, mgr->victory, mgr->panels[0], mgr->panels[1]})
+    EXPECT_FALSE(o->activeSelf()) << o->name();
+  // Covered: neither the pointer nor the keys reach the prompt.
+  EXPECT_FALSE(lw::uiButtonShown(button("Engine_Satrt")));
+  lw::runSceneKey(*rt.scene(), lw::GameKey::Engine);
+  lw::runSceneKey(*rt.scene(), lw::GameKey::Back);
+  EXPECT_TRUE(mgr->Engine_Satrt->activeSelf());
+  EXPECT_FALSE(mgr->panels[1]->activeSelf());
+}
+
+TEST_F(SchoolHud, EveryButtonCallsAnOperationItsTargetHas) {
+  const struct {
+    const char* button;
+    const char* action;
+    std::optional<lw::ActionArg> arg = std::nullopt;
+  } expected[] = {
+      {"Engine_Satrt", "StartBtn"},       {"SeatBelt", "SeatBelt0"},       {"instClose[3]", "InstHide"},
+      {"pauseButton", "Pause"},           {"resumeButton", "Resume"},      {"restartButton", "Retsart"},
+      {"pauseHomeButton", "Home"},        {"completeNext", "Next"},        {"completeRestart", "Retsart"},
+      {"completeHome", "Home"},           {"controlButtons", "SetMobileController", 0},
+      {"controlTilt", "SetMobileController", 1}, {"controlWheel", "SetMobileController", 2},
+      {"controlJoystick", "SetMobileController", 3}};
+  for (const auto& e : expected) {
+    const auto& bindings = button(e.button).bindings;
+    const auto it = std::find_if(bindings.begin(), bindings.end(), [&](const lw::UiBinding& x) {
+      return x.action == e.action && (!e.arg || lw::uiArgMatches(x.arg, *e.arg));
+    });
+    ASSERT_NE(it, bindings.end()) << e.button;
+    EXPECT_EQ(it->target, mgr) << e.button;
+  }
+  const lw::UiButton& brake = button("brakeHelpButton");
+  ASSERT_EQ(brake.pressBindings.size(), 1u);
+  EXPECT_EQ(brake.pressBindings[0].action, "SpeedDown");
+  ASSERT_EQ(brake.releaseBindings.size(), 1u);
+  EXPECT_EQ(brake.releaseBindings[0].action, "SpeedRelease");
+  EXPECT_EQ(brake.releaseBindings[0].target, mgr);
+  EXPECT_TRUE(button("completeNext").focusFirst);
+
+  // No binding names an operation its target lacks.
+  for (const lw::UiButton* b : rt.scene()->findComponents<lw::UiButton>())
+    for (const auto* list : {&b->bindings, &b->pressBindings, &b->releaseBindings})
+      for (const lw::UiBinding& x : *list) {
+        ASSERT_NE(x.target, nullptr) << b->gameObject().name();
+        EXPECT_TRUE(x.target->actions().kind(x.action).has_value()) << b->gameObject().name() << " " << x.action;
+      }
+}
+
+TEST_F(SchoolHud, PromptsHideThemselvesAndTheEngineKeyPressesTheStartPrompt) {
+  mgr->loading->setActive(false);
+  lw::runSceneKey(*rt.scene(), lw::GameKey::Engine);
+  EXPECT_FALSE(mgr->Engine_Satrt->activeSelf());
+  EXPECT_TRUE(mgr->SeatBelt->activeSelf());
+  ASSERT_TRUE(button("SeatBelt").click());
+  EXPECT_FALSE(mgr->SeatBelt->activeSelf());
+  mgr->lvl_inst[2]->setActive(true);
+  ASSERT_TRUE(button("instClose[2]").click());
+  EXPECT_FALSE(get("instClose[2]").activeSelf());
 }
 
 }  // namespace
