@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/audio.hpp"
 #include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
+#include "scenes/school/level_driving_scene.hpp"
 #include "school/gameplay.hpp"
 #include "school/level_selection.hpp"
 #include "driving_school_hud_bed.hpp"
@@ -88,6 +91,23 @@ TEST_F(LevelPicker, ButtonsPickTheirLevelAndFocusStartsOnTheFurthestOpenOne) {
   lw::GameObject* focused = rt.scene()->system<lw::UiFocus>().current();
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(focused->name(), "LevelButton[4]");
+}
+
+TEST_F(LevelPicker, CardsNameTheLessonsOfTheCourseFileWhenThereIsOne) {
+  open();
+  const std::string own = get("LessonName3").require<lw::UiText>().text;
+  EXPECT_FALSE(own.empty());
+
+  // The game's screens beside a course file naming fewer lessons than there are cards.
+  test::TempDir assets;
+  std::filesystem::create_directory_symlink(std::filesystem::path(LANEWISE_ASSET_DIR) / "screens", assets.path / "screens");
+  std::ofstream(assets.path / "driving_school.json") << R"({"levels": [{"name": "Off we go"}, {"name": "Left, right"}]})";
+  lw::setAssetDir(assets.path);
+  EXPECT_EQ(drivingSchoolLessonNames(), (std::vector<std::string>{"Off we go", "Left, right"}));
+  open();
+  EXPECT_EQ(get("LessonName0").require<lw::UiText>().text, "Off we go");
+  EXPECT_EQ(get("LessonName1").require<lw::UiText>().text, "Left, right");
+  EXPECT_EQ(get("LessonName3").require<lw::UiText>().text, own);
 }
 
 TEST_F(LevelPicker, HeaderShowsCashNameAndTheStoredPictureOrTheFirst) {
