@@ -94,11 +94,10 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
 
   // Pop-ups a zone may leave up when it switches off mid-way go by themselves.
   for (const char* name : {"warning", "yieldOnImage", "yieldOffImage"}) ui.require(name).add<ObjectHided_p>();
-  lw::GameObject& complete = *mgr.panels[0];
   auto& count = ui.require("rewardCount").add<CountingScriptD_p>();
   count.targetNumber = Gameplay::kCompletionPay;
   count.countSpeed = static_cast<float>(kRewardCountPerSecond);
-  complete.add<dlyint>();
+  mgr.panels[0]->add<dlyint>();
   animateLoadingLight(ui.require("loading/LoadingLight"));
 
   DrivingSchoolHudLinks links;
