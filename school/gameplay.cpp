@@ -40,9 +40,10 @@ Gameplay* Gameplay::instance() { return dynamic_cast<Gameplay*>(statics().Gamepl
 
 void Gameplay::start() {
   begun_ = true;
-  lw::GameObject& town = scene().instantiate(need(City, "City"));
-  town.setActive(true);
+  // The instance first: the zones and the handler need it even if a part
+  // below is missing.
   statics().Gameplay_instance = this;
+  scene().instantiate(need(City, "City")).setActive(true);
   runtime().time().timeScale = 1.f;
 
   const int n = levelNo();
@@ -55,6 +56,10 @@ void Gameplay::start() {
 
   invoke("Traffic_Delay", kTrafficDelay);
   invoke("Load0", kLoadingTime);
+}
+
+void Gameplay::onDestroy() {
+  if (statics().Gameplay_instance == this) statics().Gameplay_instance = nullptr;
 }
 
 void Gameplay::update() {

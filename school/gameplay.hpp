@@ -83,7 +83,8 @@ class Gameplay : public lw::Behaviour, public CarList {
 
   lw::UiText* totalCoins = nullptr;
 
-  // The manager of the running course scene; set at its start, never cleared.
+  // The manager of the running course scene; set at its start, and null
+  // once that manager is gone.
   static Gameplay* instance();
 
   // Where the traffic copies go (the scene root when null).
@@ -130,6 +131,8 @@ class Gameplay : public lw::Behaviour, public CarList {
   void declareActions(lw::ActionTable& t) override;
 
  private:
+  // A destroyed manager is no longer the instance.
+  void onDestroy() override;
   // Delayed calls.
   void Traffic_Delay();
   void Load0();

@@ -29,9 +29,7 @@ bool isPlayer(const lw::Collider& c) { return c.gameObject().tag() == "Player"; 
 
 Gameplay& manager() { return lw::checkedNotNull(Gameplay::instance(), "Gameplay instance"); }
 
-lw::VehicleController& vehicleController() {
-  return lw::checkedNotNull(manager().controller(), "vehicle controller");
-}
+lw::VehicleController& vehicleController() { return lw::checkedNotNull(manager().controller(), "vehicle controller"); }
 
 void show(lw::GameObject* o, const char* what, bool on) { lw::checkedNotNull(o, what).setActive(on); }
 

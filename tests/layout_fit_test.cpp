@@ -17,6 +17,7 @@
 #include "engine/ui.hpp"
 #include "engine/vehicle/drive_input.hpp"
 #include "scenes/registry.hpp"
+#include "driving_school_hud_bed.hpp"
 #include "game_fixture.hpp"
 #include "test_support.hpp"
 
@@ -129,6 +130,7 @@ std::vector<std::string> layoutFaults(const lw::Scene& s, const lw::AdService& a
 struct LayoutFit : test::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
+    test::registerDrivingSchoolHudBed(rt);
     lw::AdService::ram_ok = true;  // banners on, all three in play
     rt.device().setMemoryMb(8192);
   }
@@ -145,6 +147,20 @@ const Slots kResumed = {kTop};
 void call(lw::Scene& s, const char* op) { s.manager()->call(op); }
 void show(lw::Scene& s, const char* name) { s.require(name).setActive(true); }
 void open(lw::Scene& s, const char* name) { s.require(name).setLocalScale(glm::vec3(1.f)); }
+void hide(lw::Scene& s, const char* name) { s.require(name).setActive(false); }
+
+// The first driving school's HUD once loaded, with the engine prompt gone.
+void schoolDriving(lw::Scene& s) {
+  hide(s, "loading");
+  hide(s, "Engine_Satrt");
+}
+// Every rule image and warning at once.
+void schoolImages(lw::Scene& s) {
+  schoolDriving(s);
+  for (const char* name : {"warning", "Checkpoint_img", "indicatorOffImage", "yieldOffImage", "red_img", "signalimg",
+                           "uturn_img", "yield_img", "slowDown1"})
+    show(s, name);
+}
 
 TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
   // A level's demo as it stops at its lesson: the badge, the skip button
@@ -176,6 +192,9 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
       {"Garage", "panel 1", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "Panel[1]"); }},
       {"Modeselection", "", lw::MobileControl::Buttons, {}},
       {"Modeselection", "loading", lw::MobileControl::Buttons, [](lw::Scene& s) { call(s, "Pro_Driving"); }},
+      {"level_Driving", "", lw::MobileControl::Buttons, {}, None, {kTop}},
+      {"level_Driving", "loading", lw::MobileControl::Buttons,
+       [](lw::Scene& s) { s.manager()->call("SelectLevel", 4); }},
       {"School_Pro", "buttons", lw::MobileControl::Buttons, {}, Course, kGameplay},
       {"School_Pro", "buttons resumed", lw::MobileControl::Buttons, {}, Course, kResumed},
       {"School_Pro", "wheel", lw::MobileControl::SteeringWheel, {}, Course, kGameplay},
@@ -204,6 +223,55 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
       {"School_Pro", "course done", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "victoeyPanel"); }, Course,
        kResumed},
       {"School_Pro", "replay warning", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "warningPanel"); },
+       Course, kResumed},
+      {"DrivingSchoolHudBed", "loading", lw::MobileControl::Buttons, {}, Course, kGameplay},
+      {"DrivingSchoolHudBed", "opening", lw::MobileControl::Buttons, [](lw::Scene& s) { hide(s, "loading"); }, Course,
+       kGameplay},
+      {"DrivingSchoolHudBed", "seat belt", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         schoolDriving(s);
+         show(s, "SeatBelt");
+       },
+       Course, kGameplay},
+      {"DrivingSchoolHudBed", "instruction", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         schoolDriving(s);
+         show(s, "Checkpoint_img");
+         show(s, "lvl_inst[0]");
+       },
+       Course, kGameplay},
+      {"DrivingSchoolHudBed", "images", lw::MobileControl::Buttons, schoolImages, Course, kGameplay},
+      {"DrivingSchoolHudBed", "images resumed", lw::MobileControl::Buttons, schoolImages, Course, kResumed},
+      {"DrivingSchoolHudBed", "images wheel", lw::MobileControl::SteeringWheel, schoolImages, Course, kGameplay},
+      {"DrivingSchoolHudBed", "images joystick", lw::MobileControl::Joystick, schoolImages, Course, kGameplay},
+      {"DrivingSchoolHudBed", "images tilt", lw::MobileControl::Tilt, schoolImages, Course, kGameplay},
+      {"DrivingSchoolHudBed", "zone successes", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         schoolDriving(s);
+         show(s, "indicatorOnImage");
+         show(s, "yieldOnImage");
+       },
+       Course, kGameplay},
+      {"DrivingSchoolHudBed", "pause", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         schoolDriving(s);
+         show(s, "pausePanel");
+       },
+       Course, kGameplay},
+      {"DrivingSchoolHudBed", "victory", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         schoolDriving(s);
+         hide(s, "ui");
+         show(s, "victory");
+       },
+       Course, kResumed},
+      {"DrivingSchoolHudBed", "completion", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         schoolDriving(s);
+         hide(s, "ui");
+         show(s, "victory");
+         show(s, "levelComplete");
+       },
        Course, kResumed},
       {"TestDrive", "buttons", lw::MobileControl::Buttons, {}, Bed, kGameplay},
       {"TestDrive", "tilt", lw::MobileControl::Tilt, {}, Bed, kGameplay},

@@ -136,7 +136,8 @@ TEST_F(ShellScenes, ControlsFitTheScreenAndDoNotOverlapInEveryState) {
       {"Modeselection", {}, 5},
       {"Modeselection", [](lw::Scene& s) { s.manager()->call("Pro_Driving"); }, 0},
       {"Loading", {}, 1},
-      {"level_Driving", {}, 1},
+      {"level_Driving", {}, 11},
+      {"level_Driving", [](lw::Scene& s) { s.manager()->call("SelectLevel", 2); }, 0},
   };
   for (const auto& c : cases) {
     lw::Scene& s = open(c.scene);
@@ -316,6 +317,7 @@ TEST(ShellGame, FreshInstallWalksTheWholeChain) {
                                               " event sCHOOL_DRIVING_ONE\n",
                                               " scene level_Driving\n",
                                               " ad interstitial\n",
+                                              " ad interstitial\n",
                                               " event PARKING_ONE\n",
                                               " scene LevelSelection\n",
                                               " ad interstitial\n",
@@ -335,7 +337,7 @@ TEST(ShellGame, FreshInstallWalksTheWholeChain) {
     for (const char* event :
          {"Game_Started", "MAIN_PLAY", "sCHOOL_DRIVING_ONE", "PARKING_ONE", "PARKING_TWO", "sCHOOL_DRIVING_TWO"})
       EXPECT_EQ(r.count(std::string(" event ") + event + "\n"), 1) << event;
-    EXPECT_EQ(r.count(" ad "), c.ads ? 14 : 0) << c.memoryMb << " MB";
+    EXPECT_EQ(r.count(" ad "), c.ads ? 15 : 0) << c.memoryMb << " MB";
     EXPECT_EQ(r.count(" log error"), 0) << r.out;
     EXPECT_NE(slurp(dir.path / "data" / "analytics.jsonl").find("\"event\":\"sCHOOL_DRIVING_TWO\""), std::string::npos);
   }

@@ -293,6 +293,16 @@ void engineStart(const Pen& p) {
   p.text(0.5f, 0.74f, 0.09f, kWhite, "STOP");
 }
 
+// A driver in a seat, the belt across the chest.
+void seatBelt(const Pen& p) {
+  p.disc(0.5f, 0.5f, 0.5f, rgba(16, 38, 92));
+  p.disc(0.5f, 0.5f, 0.44f, kWhite);
+  p.disc(0.5f, 0.25f, 0.1f, rgba(28, 28, 32));
+  p.box(0.3f, 0.4f, 0.7f, 0.82f, rgba(28, 28, 32), 0.12f);
+  p.line(0.36f, 0.42f, 0.64f, 0.78f, rgba(255, 198, 61), 0.07f);
+  p.box(0.46f, 0.56f, 0.58f, 0.66f, rgba(200, 200, 206), 0.02f);
+}
+
 void indicator(const Pen& p) {
   const PenPoints outline{{0.08f, 0.5f}, {0.48f, 0.12f}, {0.48f, 0.34f}, {0.92f, 0.34f},
                        {0.92f, 0.66f}, {0.48f, 0.66f}, {0.48f, 0.88f}};
@@ -462,8 +472,8 @@ const Entry kPictures[] = {
     {"sign_checkpoint", 1.f, signs::checkpoint},
     {"sign_give_way", 1.f, signs::giveWay},
     {"sign_no_entry", 1.f, signs::noEntry},
-    // Off the 5 km/h steps of the other limits.
-    {"sign_speed48", 1.f, [](const Pen& p) { signs::speedLimit(p, 48); }},
+    // The driving school's limit, off the 5 km/h steps of the road signs.
+    {"sign_limit48", 1.f, [](const Pen& p) { signs::speedLimit(p, 48); }},
     {"traffic_light", 0.42f, [](const Pen& p) { lightHousing(p, -1); }},
     {"light_red", 0.42f, [](const Pen& p) { lightHousing(p, 0); }},
     {"light_yellow", 0.42f, [](const Pen& p) { lightHousing(p, 1); }},
@@ -493,6 +503,7 @@ const Entry kPictures[] = {
     {"joystick_base", 1.f, joystickBase},
     {"joystick_knob", 1.f, joystickKnob},
     {"engine_start", 1.f, engineStart},
+    {"seat_belt", 1.f, seatBelt},
     {"indicator_left", 1.f, indicator},
     {"indicator_right", 1.f,
      [](const Pen& p) { indicator(p.mirrored()); }},

@@ -86,18 +86,18 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
   hud.dialTopKmh = 80.f;
   hud.speedText = &ui.require<lw::UiText>("speedText");
   hud.gearText = &ui.require<lw::UiText>("gearText");
+  hud.controlName = &ui.require<lw::UiText>("controlName");
   hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
   hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
   hud.startButton = mgr.Engine_Satrt;
   mgr.ui->add<GameplayAds>();
 
-  // A broken rule's warning goes by itself after a while.
-  mgr.warning->add<ObjectHided_p>();
-  lw::GameObject& complete = *mgr.panels[0];
+  // Pop-ups a zone may leave up when it switches off mid-way go by themselves.
+  for (const char* name : {"warning", "yieldOnImage", "yieldOffImage"}) ui.require(name).add<ObjectHided_p>();
   auto& count = ui.require("rewardCount").add<CountingScriptD_p>();
   count.targetNumber = Gameplay::kCompletionPay;
   count.countSpeed = static_cast<float>(kRewardCountPerSecond);
-  complete.add<dlyint>();
+  mgr.panels[0]->add<dlyint>();
   animateLoadingLight(ui.require("loading/LoadingLight"));
 
   DrivingSchoolHudLinks links;

@@ -54,7 +54,7 @@ MeshData twoFaced(const std::string& picture, float size, glm::vec3 normal) {
 
 std::string schoolLessonPicture(const SchoolLevel& l) {
   if (!l.limitSigns.empty() && l.hasSignal) return "sign_traffic_light";
-  if (!l.limitSigns.empty()) return "sign_speed48";
+  if (!l.limitSigns.empty()) return "sign_limit48";
   for (const SchoolVolume& z : l.volumes) switch (z.kind) {
       case Kind::Signal: return "sign_traffic_light";
       case Kind::Stop: return "sign_zebra";
@@ -297,7 +297,7 @@ void SchoolLevelBuilder::limitSigns(lw::GameObject& scenery) {
   MeshData m;
   kit::SolidBoxes solid;
   for (float s : l_.limitSigns) {
-    kit::signPost(m, solid, onPavement(s), -at(s, 0.f).heading, "sign_speed48", 1.f);
+    kit::signPost(m, solid, onPavement(s), -at(s, 0.f).heading, "sign_limit48", 1.f);
     if (!c_.roads.inJunction(at(s + 5.f, 0.f).position, 2.f))
       kit::roadWord(m, at(s + 5.f, c_.lane()).position, at(s + 5.f, 0.f).heading, "48", 2.f);
   }

@@ -47,7 +47,11 @@ void buildLevelDriving(lw::Scene& s) {
   for (int k = 0; k + 1 < kLevels; ++k) m.LevelButton.push_back(&ui.require(fmt::format("LevelButton[{}]", k)));
   m.totalCoins = &ui.require<lw::UiText>("totalCoins");
   m.NAME = &ui.require<lw::UiText>("NAME");
-  for (int i = 0; i < kPictures; ++i) m.Profile_Pic.push_back(&ui.require(fmt::format("Profile_Pic[{}]", i)));
+  // Hidden until the start shows the player's own.
+  for (int i = 0; i < kPictures; ++i) {
+    m.Profile_Pic.push_back(&ui.require(fmt::format("Profile_Pic[{}]", i)));
+    m.Profile_Pic.back()->setActive(false);
+  }
   m.Loading = &ui.require("Loading");
   m.Loading->add<loding>();
   animateLoadingLight(ui.require("Loading/LoadingLight"));
