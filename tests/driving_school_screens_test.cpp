@@ -33,8 +33,7 @@ struct LevelPicker : test::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     // The course itself is not needed here: a bare scene stands in for it.
-    if (!rt.scenes().byName("Driving_School"))
-      rt.scenes().add("Driving_School", 11, [this](lw::Scene&) { ++courseOpened; });
+    rt.scenes().add("Driving_School", 11, [this](lw::Scene&) { ++courseOpened; });
   }
   lw::Scene& open() {
     lw::Scene& s = rt.startScene("level_Driving");
@@ -94,13 +93,15 @@ TEST_F(LevelPicker, ButtonsPickTheirLevelAndFocusStartsOnTheFurthestOpenOne) {
 }
 
 TEST_F(LevelPicker, CardsNameTheLessonsOfTheCourseFileWhenThereIsOne) {
+  // The game's screens without a course file: the cards' own names.
+  test::TempDir assets;
+  std::filesystem::create_directory_symlink(std::filesystem::path(LANEWISE_ASSET_DIR) / "screens", assets.path / "screens");
+  lw::setAssetDir(assets.path);
   open();
   const std::string own = get("LessonName3").require<lw::UiText>().text;
   EXPECT_FALSE(own.empty());
 
-  // The game's screens beside a course file naming fewer lessons than there are cards.
-  test::TempDir assets;
-  std::filesystem::create_directory_symlink(std::filesystem::path(LANEWISE_ASSET_DIR) / "screens", assets.path / "screens");
+  // Beside a course file naming fewer lessons than there are cards.
   std::ofstream(assets.path / "driving_school.json") << R"({"levels": [{"name": "Off we go"}, {"name": "Left, right"}]})";
   lw::setAssetDir(assets.path);
   EXPECT_EQ(drivingSchoolLessonNames(), (std::vector<std::string>{"Off we go", "Left, right"}));
