@@ -1,5 +1,7 @@
 #include "engine/vehicle/vehicle_commands.hpp"
 
+#include "engine/vehicle/vehicle_registry.hpp"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -172,16 +174,11 @@ bool onRoad(Scene& scene, glm::vec3 groundPoint) {
 }
 
 VehicleController* playerVehicle(Scene& scene) {
-  VehicleController* found = nullptr;
-  scene.forEachActiveObject([&](GameObject& o) {
-    if (found) return;
-    for (const auto& c : o.components())
-      if (auto* v = dynamic_cast<VehicleController*>(c.get()); v && v->readsPlayerInput && v->isActiveAndEnabled()) {
-        found = v;
-        return;
-      }
-  });
-  return found;
+  // The live cars come in scene order, kept by the registry: no walk of the
+  // scene, which the HUD and the map would make every frame.
+  for (VehicleController* v : VehicleRegistry::liveIn(scene))
+    if (v->readsPlayerInput && v->isActiveAndEnabled()) return v;
+  return nullptr;
 }
 
 void registerVehicleCommands(ScriptRunner& runner) {
