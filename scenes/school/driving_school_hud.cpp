@@ -92,8 +92,9 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
   hud.startButton = mgr.Engine_Satrt;
   mgr.ui->add<GameplayAds>();
 
-  // Pop-ups a zone may leave up when it switches off mid-way go by themselves.
-  for (const char* name : {"warning", "yieldOnImage", "yieldOffImage"}) ui.require(name).add<ObjectHided_p>();
+  // The yield zone's pop-ups go by themselves: the zone may switch off while
+  // one is up. The warning stays until a rule hides it.
+  for (const char* name : {"yieldOnImage", "yieldOffImage"}) ui.require(name).add<ObjectHided_p>();
   auto& count = ui.require("rewardCount").add<CountingScriptD_p>();
   count.targetNumber = Gameplay::kCompletionPay;
   count.countSpeed = static_cast<float>(kRewardCountPerSecond);
