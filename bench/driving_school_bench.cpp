@@ -61,6 +61,21 @@ lw::ScriptRunner makeRunner(lw::Runtime& rt) {
   return runner;
 }
 
+// This process's resident memory, in MB.
+double residentMb() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      double kb = 0.0;
+      in >> kb;
+      return kb / 1024.0;
+    }
+    in.ignore(1 << 12, '\n');
+  }
+  return 0.0;
+}
+
 std::size_t objectCount(const lw::Scene& s) {
   std::size_t n = 0;
   s.forEachObject([&](lw::GameObject&) { ++n; });
@@ -101,9 +116,9 @@ void BM_DrivingSchoolLevelPlayed(benchmark::State& state) {
 BENCHMARK(BM_DrivingSchoolLevelPlayed)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Building the scene, then its first frame, in which the manager copies the
-// town template; the objects the copy adds.
+// town template; the objects and the resident memory the copy adds.
 void BM_DrivingSchoolStart(benchmark::State& state) {
-  double build = 0.0, copy = 0.0;
+  double build = 0.0, copy = 0.0, copyMb = 0.0;
   std::size_t before = 0, after = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -113,9 +128,11 @@ void BM_DrivingSchoolStart(benchmark::State& state) {
     lw::Scene& s = game->rt.startScene("Driving_School");
     const auto t1 = std::chrono::steady_clock::now();
     before = objectCount(s);
+    const double mb = residentMb();
     const auto t2 = std::chrono::steady_clock::now();
     game->rt.frame(kFrame);
     const auto t3 = std::chrono::steady_clock::now();
+    copyMb += residentMb() - mb;
     after = objectCount(s);
     build += std::chrono::duration<double>(t1 - t0).count();
     copy += std::chrono::duration<double>(t3 - t2).count();
@@ -128,6 +145,7 @@ void BM_DrivingSchoolStart(benchmark::State& state) {
   state.counters["first_frame_ms"] = copy * 1e3 / n;
   state.counters["objects_built"] = static_cast<double>(before);
   state.counters["objects_copied"] = static_cast<double>(after - before);
+  state.counters["first_frame_rss_mb"] = copyMb / n;
 }
 BENCHMARK(BM_DrivingSchoolStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
