@@ -28,7 +28,8 @@ ASSETS = ROOT / "assets"
 APP_ID = 0x4C4E5753  # 'LNWS', the store's application_id
 SCHEMA = 1
 
-TARGETS = ["script", "vehicles", "town", "course", "screen", "theme", "links", "store_file", "store_values"]
+TARGETS = ["script", "vehicles", "town", "course", "driving_school", "screen", "theme", "links", "store_file",
+           "store_values"]
 
 
 def json_seeds(*files):
@@ -95,6 +96,7 @@ def seeds_for(target, work):
         "vehicles": lambda: json_seeds(ASSETS / "vehicles.json"),
         "town": lambda: json_seeds(ASSETS / "town.json"),
         "course": lambda: json_seeds(ASSETS / "school_pro.json"),
+        "driving_school": lambda: json_seeds(ASSETS / "driving_school.json"),
         "screen": lambda: json_seeds(*screens),
         "theme": lambda: json_seeds(ASSETS / "screens" / "theme.json"),
         "links": lambda: json_seeds(ASSETS / "links.json"),
