@@ -377,8 +377,13 @@ void PhysicsWorld::Impl::syncCollider(ColliderRec& c) {
     c.on = col.isActiveAndEnabled();
     c.foundOwner = c.on ? findOwner(o) : nullptr;
   }
+  // Switched-off colliders (templates, levels not played) cost nothing more.
+  if (!c.on) {
+    retire(c);
+    return;
+  }
   const ColliderShape shape = col.shape();
-  if (!c.on || !usable(shape)) {
+  if (!usable(shape)) {
     retire(c);
     return;
   }
