@@ -562,7 +562,10 @@ std::vector<GameObject*> UiFocus::candidates() const {
 
 GameObject* UiFocus::current() {
   const std::vector<GameObject*> all = candidates();
-  if (std::find(all.begin(), all.end(), current_) == all.end()) {
+  // Until the player moves it, the focus follows the screen's main choice,
+  // which may become pressable only once the screen has started.
+  if (!moved_ || std::find(all.begin(), all.end(), current_) == all.end()) {
+    moved_ = false;
     const auto first = std::find_if(all.begin(), all.end(), [](GameObject* o) {
       const UiButton* b = o->get<UiButton>();
       return b && b->focusFirst;
@@ -596,6 +599,7 @@ bool UiFocus::move(Direction d) {
   }
   if (!best) return false;
   current_ = best;
+  moved_ = true;
   return true;
 }
 
@@ -608,7 +612,7 @@ bool UiFocus::press() {
 }
 
 void UiFocus::objectDestroyed(GameObject& o) {
-  if (current_ == &o) current_ = nullptr;
+  if (current_ == &o) current_ = nullptr, moved_ = false;
 }
 
 }  // namespace lw

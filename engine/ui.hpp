@@ -312,8 +312,9 @@ class UiFocus : public SceneSystem {
 
   // The objects (buttons and fields) focus may land on, in scene order.
   std::vector<GameObject*> candidates() const;
-  // The focused one: the last one focused while it is still a candidate,
-  // else the first candidate; null when there is none.
+  // The focused one: the last one moved to while it is still a candidate,
+  // else the first candidate marked focusFirst, else the first candidate;
+  // null when there is none.
   GameObject* current();
   // To the nearest candidate whose centre lies that way; false when there is
   // none (focus stays).
@@ -327,6 +328,7 @@ class UiFocus : public SceneSystem {
  private:
   Scene* scene_;
   GameObject* current_ = nullptr;
+  bool moved_ = false;  // current_ was chosen by a move
 };
 
 }  // namespace lw

@@ -187,6 +187,25 @@ TEST(UiFocus, MovesToTheNearestButtonThatWay) {
   }
 }
 
+TEST(UiFocus, FollowsTheMainChoiceUntilThePlayerMovesIt) {
+  // The main choice opens only once the screen has started (a level card
+  // unlocked by the saved progress); the focus asked for before goes there.
+  PlusMenu m;
+  auto& main = m.scene().require("far").require<lw::UiButton>();
+  main.focusFirst = true;
+  main.interactable = false;
+  EXPECT_EQ(m.focused(), "mid");
+  main.interactable = true;
+  EXPECT_EQ(m.focused(), "far");
+  // Once moved, it stays where the player put it.
+  ASSERT_TRUE(m.scene().system<lw::UiFocus>().move(Dir::Left));
+  const std::string chosen = m.focused();
+  EXPECT_NE(chosen, "far");
+  main.interactable = false;
+  main.interactable = true;
+  EXPECT_EQ(m.focused(), chosen);
+}
+
 TEST(UiFocus, OnlyShownFocusableButtonsOfTheTopPanelTakeIt) {
   PlusMenu m;
   m.scene().require("far").require<lw::UiButton>().focusable = false;
