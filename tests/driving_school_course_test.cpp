@@ -1,7 +1,6 @@
 // The "Driving_School" course: its level data and their checks against the
 // town, and the scene built from them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,9 +2,7 @@
 // from them, the HUD and its controls, and every level played through by
 // the game binary with a script.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
