@@ -1,107 +1,40 @@
 // "School_Pro" benchmarks: a whole level played headless by script, and the
 // game logic plus physics of one frame while driving through the town.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include <memory>
 
-#include "core/statics.hpp"
-#include "engine/automation/runner.hpp"
+#include "bench/game_harness.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/ui.hpp"
-#include "engine/runtime.hpp"
-#include "engine/services/kv_store.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 #include "scenes/school_pro/school_pro_scene.hpp"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
+using bench::kFrame;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+void registerCourse(lw::SceneRegistry& registry) { registerSchoolProScene(registry); }
 
 // A store of its own, and the course scene started in it.
-struct Course {
-  fs::path dir;
-  lw::Runtime rt;
-  Course() {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("lanewise-bench-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    resetStatics();
-    lw::setAssetDir(LANEWISE_ASSET_DIR);
-    rt.setStore(std::make_unique<lw::KeyValueStore>(dir / "progress.db"));
-    registerSchoolProScene(rt.scenes());
-    rt.startScene("School_Pro");
-  }
-  ~Course() {
-    rt.shutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    resetStatics();
-  }
-  int run(lw::ScriptRunner& runner, const std::string& text) {
-    std::istringstream in(text);
-    return runner.runScript(in);
-  }
-};
+std::unique_ptr<bench::Game> newCourse() { return std::make_unique<bench::Game>(registerCourse, "School_Pro"); }
 
-lw::ScriptRunner makeRunner(lw::Runtime& rt) {
-  lw::ScriptRunner runner(rt, [](const std::string&) {}, [](const std::string& e) { fprintf(stderr, "%s\n", e.c_str()); });
-  lw::registerVehicleCommands(runner);
-  return runner;
-}
+lw::ScriptRunner makeRunner(lw::Runtime& rt) { return bench::makeRunner(rt, lw::registerVehicleCommands); }
 
 // The level script from entering the level zone to the complete panel,
 // timed against the game time it covers.
 void BM_SchoolProLevelPlayed(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
-  const fs::path file =
-      fs::path(LANEWISE_ASSET_DIR).parent_path() / "tests" / "scripts" / ("school_pro_level_" + std::to_string(level) + ".lws");
-  const std::string script = slurp(file);
-  const std::size_t cut = script.find("goto @levelZone");
-  if (cut == std::string::npos) {
-    state.SkipWithError("no level script");
-    return;
-  }
-  double gameSeconds = 0.0, wallSeconds = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto course = std::make_unique<Course>();
-    lw::ScriptRunner runner = makeRunner(course->rt);
-    course->run(runner, script.substr(0, cut));
-    const double from = course->rt.time().unscaledTime;
-    const auto t0 = std::chrono::steady_clock::now();
-    state.ResumeTiming();
-    const int status = course->run(runner, script.substr(cut));
-    state.PauseTiming();
-    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    gameSeconds += course->rt.time().unscaledTime - from;
-    if (status != 0) state.SkipWithError("the level script failed");
-    course.reset();
-    state.ResumeTiming();
-  }
-  state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
-  state.counters["game_s_per_wall_s"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+  bench::playLevelTimed(state, bench::testScript("school_pro_level_" + std::to_string(level) + ".lws"), "goto @levelZone",
+                        newCourse, lw::registerVehicleCommands);
 }
 BENCHMARK(BM_SchoolProLevelPlayed)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One frame of logic and physics with the exam level loaded and the car
 // driving along its first street at 40 km/h.
 void BM_SchoolProDrivingFrame(benchmark::State& state) {
-  Course course;
+  bench::Game course(registerCourse, "School_Pro");
   lw::ScriptRunner runner = makeRunner(course.rt);
   const int status = course.run(runner,
                                 "wait 0.5\nput levels 10\ngoto @levelZone[10]\nwait 3\npress skipDemo\nwait 1.5\n"

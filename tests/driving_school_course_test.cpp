@@ -1,7 +1,6 @@
 // The "Driving_School" course: its level data and their checks against the
 // town, and the scene built from them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,12 +129,7 @@ TEST(DrivingSchoolData, ARuleKeeperMeetsEveryVolumeAndNeverOneOnlyABreakerEnters
 
 TEST(DrivingSchoolData, BadLevelsNameTheFileTheLevelAndTheFault) {
   const json good = json::parse(test::slurp(kFile));
-  struct Case {
-    const char* what;
-    std::function<void(json&)> edit;
-    const char* place;
-    const char* fault;
-  } cases[] = {
+  const test::SpoiledContent cases[] = {
       {"not JSON", {}, "/", "not valid JSON"},
       {"unknown key", [](json& d) { d["levels"][3]["colour"] = "red"; }, "/levels/3/colour", "unknown key"},
       {"nine levels", [](json& d) { d["levels"].erase(9); }, "/levels", "has 10 levels, not 9"},
@@ -183,24 +177,8 @@ TEST(DrivingSchoolData, BadLevelsNameTheFileTheLevelAndTheFault) {
        "a loop ends where it starts"},
       {"too little traffic", [](json& d) { d["traffic"].erase(5); }, "/traffic", "expected"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    json doc = good;
-    std::string text = "{ \"levels\": [";
-    if (c.edit) {
-      c.edit(doc);
-      text = doc.dump();
-    }
-    try {
-      parseDrivingSchool(text, "school.json", gridTown());
-      ADD_FAILURE() << "accepted";
-    } catch (const lw::ContentError& e) {
-      const std::string msg = e.what();
-      EXPECT_EQ(msg.rfind("school.json: ", 0), 0u) << msg;
-      EXPECT_NE(msg.find(std::string(c.place)), std::string::npos) << msg;
-      EXPECT_NE(msg.find(c.fault), std::string::npos) << msg;
-    }
-  }
+  test::expectRefused(good, cases, "school.json",
+                      [](const std::string& text, const std::string& file) { parseDrivingSchool(text, file, gridTown()); });
 }
 
 // ---- the scene, built in this process ----------------------------------------
@@ -217,10 +195,6 @@ struct DrivingSchoolScene : test::GameFixture {
     mgr = dynamic_cast<Gameplay*>(scene->manager());
     ASSERT_NE(mgr, nullptr);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame(test::kFrame);
-  }
-  void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
   // The tags of the trigger volumes a script lists, in scene order.
   std::vector<std::string> listedTags() const {
     std::vector<std::string> tags;
@@ -386,22 +360,10 @@ TEST_F(DrivingSchoolScene, TheKeepersLightIsRedUntilTheCarHasWaited) {
 
 // ---- every level played by script -------------------------------------------
 
-struct Played {
-  int status = -1;
-  std::string out, err;
-};
+using test::Played;
 
 Played lanewise(const test::TempDir& dir, const std::string& script) {
-  const auto out = dir.path / "out.txt", err = dir.path / "err.txt";
-  const std::string cmd = std::string("'") + LANEWISE_BINARY + "' --data-dir '" + (dir.path / "data").string() +
-                          "' --scene Modeselection --script '" + LANEWISE_SCRIPT_DIR + "/" + script + "' > '" +
-                          out.string() + "' 2> '" + err.string() + "'";
-  Played r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = test::slurp(out);
-  r.err = test::slurp(err);
-  return r;
+  return test::playScript(dir, "Modeselection", std::string(LANEWISE_SCRIPT_DIR) + "/" + script);
 }
 
 // The stretch of the trace from the level's instruction to its finish.

@@ -40,28 +40,20 @@ const char* const kSounds[] = {"Checkpoint", "turn_Left", "turn_Right",   "good_
 // The first course in miniature: the manager with every field, two cars on
 // flat ground (the first with the rule handler), ten levels, and whatever
 // volumes a test adds through `extra`.
-struct School : ::testing::Test {
-  test::TempDir dir;
-  lw::Runtime rt;
-  std::vector<std::string> trace;
+struct School : ::testing::Test, test::HandBuiltCourse {
   std::vector<std::string> logged;
   std::function<void(School&, lw::Scene&)> extra;
 
   // Into the scene built last.
   Gameplay* gp = nullptr;
   std::vector<lw::VehicleController*> cars;
-  std::map<std::string, lw::GameObject*> obj;
   std::map<std::string, lw::SoundSource*> sound;
   std::vector<lw::SoundSource*> instructions;
   float nextX = 30.f;
   int builds = 0;  // course scenes built
 
   void SetUp() override {
-    resetStatics();
-    lw::AdService::ram_ok = false;
-    lw::MobileControls::set(lw::MobileControl::Buttons);
-    rt.setStore(std::make_unique<lw::KeyValueStore>(dir.path / "progress.db"));
-    rt.trace().setSink([this](const std::string& line) { trace.push_back(line); });
+    openRuntime();
     lw::Log::global().setEcho([this](const std::string& l) { logged.push_back(l); });
     rt.scenes().add(kCourse, 5, [this](lw::Scene& s) { build(s); });
     rt.scenes().add("MainManu", 1, [](lw::Scene& s) { s.create("menu"); });
@@ -75,10 +67,7 @@ struct School : ::testing::Test {
   }
 
   lw::GameObject& make(lw::Scene& s, const std::string& name, bool active = false, lw::GameObject* parent = nullptr) {
-    lw::GameObject& o = s.create(name, parent);
-    o.setActive(active);
-    obj[name] = &o;
-    return o;
+    return HandBuiltCourse::make(s, name, active, parent);
   }
 
   void build(lw::Scene& s) {
@@ -167,10 +156,6 @@ struct School : ::testing::Test {
     rt.startScene(kCourse);
     frames(5);  // starts, settle
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame(test::kFrame);
-  }
-  void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
   // Runs frames until `done` holds (at most `limit` frames); false if it never did.
   bool until(const std::function<bool()>& done, int limit = 2000) {
     for (int i = 0; i < limit; ++i) {

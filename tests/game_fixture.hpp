@@ -1,10 +1,14 @@
 #pragma once
 // A runtime with every game scene registered, the game's assets and a fresh
-// store, with the shared settings put back after each test.
+// store, with the shared settings put back after each test; and the game
+// binary run on a script.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/statics.hpp"
 #include "engine/content.hpp"
@@ -40,6 +44,28 @@ struct GameFixture : ::testing::Test {
     lw::setAssetDir(previousAssets);
     resetStatics();
   }
+  void frames(int n) { runFrames(rt, n); }
+  void seconds(double s) { runSeconds(rt, s); }
 };
+
+// What the game binary did with a script.
+struct Played {
+  int status = -1;
+  std::string out, err;
+};
+
+// The game binary started in `scene` on `script`, its data under dir/data.
+inline Played playScript(const TempDir& dir, const std::string& scene, const std::filesystem::path& script) {
+  const auto out = dir.path / "out.txt", err = dir.path / "err.txt";
+  const std::string cmd = std::string("'") + LANEWISE_BINARY + "' --data-dir '" + (dir.path / "data").string() +
+                          "' --scene " + scene + " --script '" + script.string() + "' > '" + out.string() + "' 2> '" +
+                          err.string() + "'";
+  Played r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
 
 }  // namespace test

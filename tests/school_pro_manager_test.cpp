@@ -47,24 +47,16 @@ class TestRunner : public lw::Behaviour {
 
 // The "School_Pro" scene in miniature: two cars on flat ground, every field
 // of the manager, eleven levels, and a few rule zones.
-struct SchoolPro : ::testing::Test {
-  test::TempDir dir;
-  lw::Runtime rt;
+struct SchoolPro : ::testing::Test, test::HandBuiltCourse {
   std::vector<lw::VehicleSpec> specs = lw::loadVehicleSpecs(std::string(LANEWISE_ASSET_DIR) + "/vehicles.json");
-  std::vector<std::string> trace;
 
   // Into the scene built last.
   gameManagerDP* mgr = nullptr;
   std::vector<lw::VehicleController*> cars;
   TestRunner* router = nullptr;  // on car 0
-  std::map<std::string, lw::GameObject*> obj;
 
   void SetUp() override {
-    resetStatics();
-    lw::AdService::ram_ok = false;
-    lw::MobileControls::set(lw::MobileControl::Buttons);
-    rt.setStore(std::make_unique<lw::KeyValueStore>(dir.path / "progress.db"));
-    rt.trace().setSink([this](const std::string& line) { trace.push_back(line); });
+    openRuntime();
     rt.scenes().add("School_Pro", 4, [this](lw::Scene& s) { build(s); });
     rt.scenes().add("MainManu", 1, [](lw::Scene& s) { s.create("menu"); });
   }
@@ -74,10 +66,7 @@ struct SchoolPro : ::testing::Test {
   }
 
   lw::GameObject& make(lw::Scene& s, const std::string& name, bool active = true, lw::GameObject* parent = nullptr) {
-    lw::GameObject& o = s.create(name, parent);
-    o.setActive(active);
-    obj[name] = &o;
-    return o;
+    return HandBuiltCourse::make(s, name, active, parent);
   }
 
   void build(lw::Scene& s) {
@@ -195,10 +184,6 @@ struct SchoolPro : ::testing::Test {
     rt.startScene("School_Pro");
     rt.frame(test::kFrame);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame(test::kFrame);
-  }
-  void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
   bool active(const std::string& name) { return obj.at(name)->activeSelf(); }
   lw::VehicleController& car() { return *cars[0]; }
   int vibrations() { return rt.device().vibrations(); }

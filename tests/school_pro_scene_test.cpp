@@ -2,9 +2,7 @@
 // from them, the HUD and its controls, and every level played through by
 // the game binary with a script.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -41,6 +39,7 @@
 #include "school_pro/level_select.hpp"
 #include "school_pro/tween_anims_dp.hpp"
 #include "scenes/school_pro/school_pro_scene.hpp"
+#include "game_fixture.hpp"
 #include "test_support.hpp"
 #include "tests/grid_town.hpp"
 
@@ -137,12 +136,7 @@ TEST(SchoolProSceneData, ZonesLetADriverKeepTheRule) {
 
 TEST(SchoolProSceneData, BadDataNamesTheFilePlaceAndFault) {
   const json good = json::parse(slurp(kFile));
-  struct Case {
-    const char* what;
-    std::function<void(json&)> edit;
-    const char* place;
-    const char* fault;
-  } cases[] = {
+  const test::SpoiledContent cases[] = {
       {"not JSON", {}, "/", "not valid JSON"},
       {"unknown key", [](json& d) { d["levels"][0]["colour"] = "red"; }, "/levels/0/colour", "unknown key"},
       {"turn off a junction", [](json& d) { d["levels"][0]["route"][1] = {0, -70}; }, "/levels/0/route/1", "is not a junction"},
@@ -191,24 +185,9 @@ TEST(SchoolProSceneData, BadDataNamesTheFilePlaceAndFault) {
        "past the speed limit"},
       {"a negative fine", [](json& d) { d["rules"]["finePoints"] = -5; }, "/rules/finePoints", "expected a whole number"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    json doc = good;
-    std::string text = "{ \"levels\": [";
-    if (c.edit) {
-      c.edit(doc);
-      text = doc.dump();
-    }
-    try {
-      parseSchoolPro(text, "course.json", gridTown());
-      ADD_FAILURE() << "accepted";
-    } catch (const lw::ContentError& e) {
-      const std::string msg = e.what();
-      EXPECT_EQ(msg.rfind("course.json: ", 0), 0u) << msg;
-      EXPECT_NE(msg.find(std::string(c.place) + ": "), std::string::npos) << msg;
-      EXPECT_NE(msg.find(c.fault), std::string::npos) << msg;
-    }
-  }
+  test::expectRefused(
+      good, cases, "course.json",
+      [](const std::string& text, const std::string& file) { parseSchoolPro(text, file, gridTown()); }, ": ");
 }
 
 // ---- the scene, built in this process ----------------------------------------
@@ -241,10 +220,8 @@ struct SchoolProSceneCourse : ::testing::Test {
     mgr = dynamic_cast<gameManagerDP*>(scene->manager());
     ASSERT_NE(mgr, nullptr);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame(test::kFrame);
-  }
-  void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+  void frames(int n) { test::runFrames(rt, n); }
+  void seconds(double s) { test::runSeconds(rt, s); }
   lw::GameObject& obj(const std::string& name) { return scene->require(name); }
   lw::GameObject* car() { return mgr->activeCar(); }
   lw::VehicleController& vehicle() { return car()->require<lw::VehicleController>(); }
@@ -941,22 +918,10 @@ TEST_F(SchoolProSceneCourse, AHiddenDemoCarEndsItsLesson) {
 
 // ---- every level played by script -------------------------------------------
 
-struct Played {
-  int status = -1;
-  std::string out, err;
-};
+using test::Played;
 
 Played lanewise(const test::TempDir& dir, const std::filesystem::path& script) {
-  const auto out = dir.path / "out.txt", err = dir.path / "err.txt";
-  const std::string cmd = std::string("'") + LANEWISE_BINARY + "' --data-dir '" + (dir.path / "data").string() +
-                          "' --scene School_Pro --script '" + script.string() + "' > '" + out.string() + "' 2> '" +
-                          err.string() + "'";
-  Played r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = slurp(out);
-  r.err = slurp(err);
-  return r;
+  return test::playScript(dir, "School_Pro", script);
 }
 
 struct Level {

@@ -1,6 +1,7 @@
 #include "scenes/kit/props.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "engine/math.hpp"
 #include "engine/render/meshes.hpp"
@@ -123,6 +124,14 @@ void gate(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, cons
   box(m, glm::vec3(0.f), {half * 2.f, 0.7f, 0.25f}, kGateGreen, facing(centre + glm::vec3(0, 4.5f, 0), heading));
   pictureFace(m, facing(centre + glm::vec3(0, 4.5f, 0) - heading * 0.14f, -heading), picture, 1.1f);
   groundStrip(m, centre, heading, 0.6f, half * 2.f - 1.2f, {0.2f, 0.9f, 0.4f});
+}
+
+void checkpointGate(lw::Scene& s, lw::GameObject& parent, glm::vec3 centre, glm::vec3 heading, float half) {
+  lw::MeshData m;
+  SolidBoxes solid;
+  gate(m, centre, heading, half, "sign_checkpoint", &solid);
+  worldMesh(s, "gate", parent, std::move(m), false, {0.02f, 0.12f, 0.05f});
+  solidObject(s, "solids", parent, solid);
 }
 
 void finishArch(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, SolidBoxes* solids) {

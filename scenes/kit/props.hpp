@@ -8,6 +8,11 @@
 
 #include "engine/render/renderable.hpp"
 
+namespace lw {
+class GameObject;
+class Scene;
+}  // namespace lw
+
 namespace kit {
 
 struct SolidBoxes;
@@ -39,6 +44,9 @@ void speedBump(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float acros
 // `picture` on it facing drivers coming along `heading`, and a line across.
 void gate(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, const std::string& picture,
           SolidBoxes* solids = nullptr);
+// The checkpoint's gate of that kind under `parent`: its drawn "gate", lit a
+// little green, and its posts in "solids".
+void checkpointGate(lw::Scene& s, lw::GameObject& parent, glm::vec3 centre, glm::vec3 heading, float half);
 // Two posts `half` either side of `centre` with a chequered banner on top.
 void finishArch(lw::MeshData& m, glm::vec3 centre, glm::vec3 heading, float half, SolidBoxes* solids = nullptr);
 

@@ -33,6 +33,10 @@ void roadArrow(lw::MeshData& m, glm::vec3 at, glm::vec3 dir, int turn, glm::vec3
   triangle(m, tip, at + side * 0.85f + dir * 0.55f + kUp * lift, at + side * 0.85f - dir * 0.55f + kUp * lift, kUp, colour);
 }
 
+void laneStopLine(lw::MeshData& m, const RoutePose& p, float lane) {
+  lw::mesh::append(m, lw::mesh::stopLine(p.position + kUp * 0.005f, p.heading, lane * 2.f - 0.3f, 0.45f));
+}
+
 void zigZag(lw::MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, float width, glm::vec3 colour) {
   for (auto [p0, p1] : {std::pair{a, b}, std::pair{b, c}}) {
     const glm::vec3 side = glm::normalize(glm::cross(p1 - p0, kUp)) * (width * 0.5f);

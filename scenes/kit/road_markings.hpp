@@ -6,6 +6,8 @@
 
 #include "engine/render/renderable.hpp"
 
+struct RoutePose;
+
 namespace kit {
 
 inline const glm::vec3 kPaintWhite{0.96f, 0.96f, 0.94f};
@@ -15,6 +17,9 @@ inline const glm::vec3 kPaintWhite{0.96f, 0.96f, 0.94f};
 void roadWord(lw::MeshData& m, glm::vec3 at, glm::vec3 dir, const std::string& word, float capHeight);
 // An arrow pointing along `dir` and turning `turn` (1 right, -1 left, 0 on).
 void roadArrow(lw::MeshData& m, glm::vec3 at, glm::vec3 dir, int turn, glm::vec3 colour = kPaintWhite);
+// A stop line across a lane whose middle is `lane` metres right of the centre
+// line, at `p` on that middle, facing the way the lane runs.
+void laneStopLine(lw::MeshData& m, const RoutePose& p, float lane);
 // A zig-zag line from `a` through `b` to `c`, `width` wide.
 void zigZag(lw::MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, float width, glm::vec3 colour);
 // A band `width` across the road at `centre`, `cells` squares of two colours

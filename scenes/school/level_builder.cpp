@@ -146,20 +146,13 @@ void SchoolLevelBuilder::dress(const SchoolVolume& z, lw::GameObject& v, lw::Gam
   }
 }
 
-void SchoolLevelBuilder::stopLine(MeshData& m, float s) {
-  const RoutePose p = at(s, c_.lane());
-  lw::mesh::append(m, lw::mesh::stopLine(p.position + kUp * 0.005f, p.heading, c_.lane() * 2.f - 0.3f, 0.45f));
-}
+void SchoolLevelBuilder::stopLine(MeshData& m, float s) { kit::laneStopLine(m, at(s, c_.lane()), c_.lane()); }
 
 // A gate over the road and a green pick-up spinning above the lane; both go
 // with the checkpoint once passed.
 void SchoolLevelBuilder::checkpointMarker(const SchoolVolume& z, lw::GameObject& v) {
-  MeshData m;
-  kit::SolidBoxes solid;
   const RoutePose p = at(z.at, 0.f);
-  kit::gate(m, p.position, p.heading, c_.hw() + 0.6f, "sign_checkpoint", &solid);
-  kit::worldMesh(c_.s, "gate", v, std::move(m), false, {0.02f, 0.12f, 0.05f});
-  kit::solidObject(c_.s, "solids", v, solid);
+  kit::checkpointGate(c_.s, v, p.position, p.heading, c_.hw() + 0.6f);
   // Its own z axis stands up, so `rotate` spins it about the vertical.
   MeshData coin;
   kit::cylinder(coin, {0.f, -0.07f, 0.f}, 1.1f, 0.14f, kPickUpGreen);

@@ -101,10 +101,7 @@ lw::GameObject& LevelBuilder::zone(const SchoolProZone& z, lw::GameObject& drive
   return v;
 }
 
-void LevelBuilder::stopLine(MeshData& m, float s) {
-  const RoutePose p = at(s, c_.lane());
-  lw::mesh::append(m, lw::mesh::stopLine(p.position + kUp * 0.005f, p.heading, c_.lane() * 2.f - 0.3f, 0.45f));
-}
+void LevelBuilder::stopLine(MeshData& m, float s) { kit::laneStopLine(m, at(s, c_.lane()), c_.lane()); }
 
 void LevelBuilder::turn(const SchoolProZone& z, lw::GameObject& v) {
   MeshData m;
@@ -269,12 +266,8 @@ void LevelBuilder::blocker(const SchoolProZone& z, lw::GameObject& v) {
 }
 
 void LevelBuilder::checkpoint(const SchoolProZone& z, lw::GameObject& v) {
-  MeshData m;
-  kit::SolidBoxes solid;
   const RoutePose p = at(z.at, 0.f);
-  kit::gate(m, p.position, p.heading, c_.hw() + 0.6f, "sign_checkpoint", &solid);
-  kit::worldMesh(c_.s, "gate", v, std::move(m), false, {0.02f, 0.12f, 0.05f});
-  kit::solidObject(c_.s, "solids", v, solid);
+  kit::checkpointGate(c_.s, v, p.position, p.heading, c_.hw() + 0.6f);
 }
 
 // The arch stands a little past the line, clear of the orbiting camera.

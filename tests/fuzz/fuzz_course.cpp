@@ -2,30 +2,13 @@
 // is a ContentError; an accepted course keeps its levels on the ground.
 #include <cmath>
 
-#include "engine/runtime.hpp"
-#include "scenes/kit/town.hpp"
 #include "scenes/school_pro/course.hpp"
-#include "tests/fuzz/fuzz_support.hpp"
+#include "tests/fuzz/town_bed.hpp"
 
-namespace {
-
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-struct Bed {
-  lw::Runtime rt;
-  TownLayout town;
-  Bed() {
-    rt.scenes().add("T", 0, [this](lw::Scene& s) {
-      town = buildTown(s, s.create("Town"), fuzz::assets() / "town.json");
-    });
-    rt.startScene("T");
-  }
-};
-
-}  // namespace
+using fuzz::finite;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Bed bed;
+  static fuzz::TownBed bed;
   SchoolProCourse course;
   try {
     course = parseSchoolPro(fuzz::text(data, size), "school_pro.json", bed.town);
@@ -43,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(z.from <= z.to && finite(z.centre) && std::isfinite(z.size.x) && std::isfinite(z.size.y),
                     name + ": a zone " + z.tag + " that is no box");
     const RoutePose start = levelStart(l, bed.town.laneOffset);
-    fuzz::require(finite(start.position) && finite(start.heading), name + ": a start that is not a number");
+    fuzz::requireFinite(start, name + ": a start");
     const RoutePose end = routePose(l, l.length, bed.town.laneOffset);
-    fuzz::require(finite(end.position) && finite(end.heading), name + ": an end that is not a number");
+    fuzz::requireFinite(end, name + ": an end");
   }
   return 0;
 }

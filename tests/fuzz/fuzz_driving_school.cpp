@@ -3,25 +3,12 @@
 // the ground.
 #include <cmath>
 
-#include "engine/runtime.hpp"
-#include "scenes/kit/town.hpp"
 #include "scenes/school/course.hpp"
-#include "tests/fuzz/fuzz_support.hpp"
+#include "tests/fuzz/town_bed.hpp"
 
 namespace {
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-struct Bed {
-  lw::Runtime rt;
-  TownLayout town;
-  Bed() {
-    rt.scenes().add("T", 0, [this](lw::Scene& s) {
-      town = buildTown(s, s.create("Town"), fuzz::assets() / "town.json");
-    });
-    rt.startScene("T");
-  }
-};
+using fuzz::finite;
 
 void requireBox(const SchoolVolume& z, const std::string& name) {
   fuzz::require(z.from <= z.to && finite(z.centre) && std::isfinite(z.size.x) && std::isfinite(z.size.y) &&
@@ -32,7 +19,7 @@ void requireBox(const SchoolVolume& z, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Bed bed;
+  static fuzz::TownBed bed;
   DrivingSchoolCourse course;
   try {
     course = parseDrivingSchool(fuzz::text(data, size), "driving_school.json", bed.town);
@@ -54,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (l.hasSignal) requireBox(l.signalCheckpoint, name);
     fuzz::require(finite(l.dropPose.position) && l.drop > l.volumes.back().at, name + ": a bay that is not past the finish");
     const RoutePose start = schoolLevelStart(l, bed.town.laneOffset);
-    fuzz::require(finite(start.position) && finite(start.heading), name + ": a start that is not a number");
+    fuzz::requireFinite(start, name + ": a start");
   }
   return 0;
 }
