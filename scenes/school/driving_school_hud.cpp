@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "ads/dlyint.hpp"
+#include "ads/game_play.hpp"
 #include "ads/gameplay_ads.hpp"
 #include "engine/audio.hpp"
 #include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "kit/driving_hud.hpp"
 #include "props/object_hided_p.hpp"
+#include "props/text_increment.hpp"
 #include "scenes/kit/drive_controls.hpp"
 #include "scenes/school/level_driving_scene.hpp"
 #include "scenes/ui_layout.hpp"
@@ -99,6 +101,12 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
   count.targetNumber = Gameplay::kCompletionPay;
   count.countSpeed = static_cast<float>(kRewardCountPerSecond);
   mgr.panels[0]->add<dlyint>();
+  // The finish counts the lesson's pay up, then its coin shows.
+  auto& pay = ui.require("victoryCash").add<textIncrement>();
+  pay.nextElem = &ui.require("victoryCoin");
+  // Paused, the game's banner takes the top-left corner; resuming gives the
+  // top back.
+  mgr.panels[1]->add<game_play>();
   animateLoadingLight(ui.require("loading/LoadingLight"));
 
   DrivingSchoolHudLinks links;

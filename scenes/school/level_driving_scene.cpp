@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ads/iter.hpp"
 #include "ads/loding.hpp"
 #include "core/keys.hpp"
 #include "engine/content.hpp"
@@ -54,6 +55,8 @@ void buildLevelDriving(lw::Scene& s) {
   }
   m.Loading = &ui.require("Loading");
   m.Loading->add<loding>();
+  // An interstitial while the lesson loads.
+  m.Loading->add<iter>();
   animateLoadingLight(ui.require("Loading/LoadingLight"));
 
   const std::vector<std::string> names = drivingSchoolLessonNames();
