@@ -12,6 +12,7 @@
 #include "props/platform_slide.hpp"
 #include "props/rotate.hpp"
 #include "scenes/kit/mesh_kit.hpp"
+#include "engine/math.hpp"
 #include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/props.hpp"
 #include "scenes/kit/road_markings.hpp"

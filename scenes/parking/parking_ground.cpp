@@ -51,7 +51,7 @@ void buildParkingGround(lw::Scene& s, lw::GameObject& parent, const ParkingGroun
     const glm::vec3 edge = -side.in * h;
     // Kerb stones along the edge, the fence just inside them.
     kit::box(kerbs, edge + side.in * 0.4f + kUp * 0.08f, glm::abs(side.along) * (2.f * h) + glm::abs(side.in) * 0.8f + kUp * 0.16f,
-             kit::kKerbStone);
+             kit::palette::kKerbStone);
     const glm::vec3 fenceAt = edge + side.in * 1.2f;
     for (float t = -h + 1.2f; t <= h - 1.2f + 1e-3f; t += 3.f)
       kit::box(fence, fenceAt + side.along * t + kUp * 1.f, glm::vec3(0.12f, 2.f, 0.12f), kFencePost);
@@ -71,7 +71,7 @@ void buildParkingGround(lw::Scene& s, lw::GameObject& parent, const ParkingGroun
       const glm::vec3 body{1.75f, rng.range(1.35f, 1.6f), rng.range(3.9f, 4.6f)};
       lw::VehicleLook look;
       look.body = body;
-      look.color = rng.pick(kit::kCarPaints);
+      look.color = rng.pick(kit::palette::kCarPaints);
       look.groundY = lw::restGroundY(body, 0.31f);
       look.wheels = lw::derivedWheels(body, 0.31f, 0.f, 0.f);
       const glm::vec3 at = rowStart + side.along * (kBayWidth * static_cast<float>(b));
@@ -93,9 +93,9 @@ void buildParkingGround(lw::Scene& s, lw::GameObject& parent, const ParkingGroun
       kit::treeAt(trees, edge - side.in * rng.range(6.f, 16.f) + side.along * t, rng.range(0.9f, 1.3f), rng, true);
   }
   // A little island with a ticket booth by the start.
-  kit::box(kerbs, glm::vec3(-9.f, 0.08f, -h + 16.f), glm::vec3(4.f, 0.16f, 8.f), kit::kKerbStone);
-  kit::box(kerbs, glm::vec3(-9.f, 1.3f, -h + 16.f), glm::vec3(2.4f, 2.4f, 3.f), kit::kHouseWalls[2]);
-  kit::box(kerbs, glm::vec3(-9.f, 2.6f, -h + 16.f), glm::vec3(3.f, 0.2f, 3.6f), kit::kRoofs[1]);
+  kit::box(kerbs, glm::vec3(-9.f, 0.08f, -h + 16.f), glm::vec3(4.f, 0.16f, 8.f), kit::palette::kKerbStone);
+  kit::box(kerbs, glm::vec3(-9.f, 1.3f, -h + 16.f), glm::vec3(2.4f, 2.4f, 3.f), kit::palette::kHouseWalls[2]);
+  kit::box(kerbs, glm::vec3(-9.f, 2.6f, -h + 16.f), glm::vec3(3.f, 0.2f, 3.6f), kit::palette::kRoofs[1]);
   solid.box(glm::vec3(-9.f, 1.3f, -h + 16.f), glm::vec3(4.f, 2.6f, 8.f));
 
   kit::staticMesh(s, parent, "LotPaint", std::move(paint), false);

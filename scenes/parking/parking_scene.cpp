@@ -1,5 +1,7 @@
 #include "scenes/parking/parking_scene.hpp"
 
+#include "engine/scene.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "props/rotate.hpp"
 #include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
+#include "engine/math.hpp"
 #include "scenes/kit/mesh_objects.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/walkers.hpp"
@@ -26,6 +29,7 @@
 namespace {
 
 using kit::kUp;
+using lw::MeshData;
 
 constexpr int kFigures = 3;
 const glm::vec3 kLampAmber{1.f, 0.62f, 0.08f};
