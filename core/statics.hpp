@@ -16,6 +16,7 @@ struct GameStatics {
   // Singletons of the running course managers.
   lw::Behaviour* Gameplay_instance = nullptr;
   lw::Behaviour* GamemanagerDP_instance = nullptr;
+  lw::Behaviour* LevelSelectionDp_Instance = nullptr;
   lw::Behaviour* Gamemanager1Dp_instancee = nullptr;
 };
 
