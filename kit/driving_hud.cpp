@@ -159,6 +159,9 @@ void DrivingHud::declareActions(lw::ActionTable& t) {
   t.add("indicatorLeft", [this] { toggleIndicator(static_cast<int>(lw::Indicator::Left)); });
   t.add("indicatorRight", [this] { toggleIndicator(static_cast<int>(lw::Indicator::Right)); });
   t.add("hazard", [this] { toggleIndicator(static_cast<int>(lw::Indicator::All)); });
+  t.add("indicatorOff", [this] {
+    if (lw::VehicleController* v = vehicle()) v->setIndicator(lw::Indicator::Off);
+  });
   const auto nextControl = [] { lw::MobileControls::set((static_cast<int>(lw::MobileControls::setting()) + 1) % 4); };
   t.add("nextControl", nextControl);
   t.add("NextControl", nextControl);

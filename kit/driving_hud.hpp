@@ -3,7 +3,7 @@
 // player's vehicle input and shows those of the control type in effect,
 // blinks the indicator lamps, keeps the needles, readouts and engine looks
 // current, and gives the HUD's buttons their operations:
-//   engineToggle, engineOn, indicatorLeft, indicatorRight, hazard,
+//   engineToggle, engineOn, indicatorLeft, indicatorRight, indicatorOff, hazard,
 //   nextControl (also NextControl), resetCar (the shown vehicle's
 //   kit::CarRecovery), show NAME, hide NAME.
 // It also sets the scene's engine, indicator, hazard and reset keys: each presses the

@@ -4,6 +4,7 @@
 #include "engine/runtime.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
+#include "scenes/parking/level_selection_scene.hpp"
 #include "scenes/parking/parking_scene.hpp"
 #include "scenes/render_demo_scene.hpp"
 #include "scenes/runner_test_scene.hpp"
@@ -25,7 +26,7 @@ void registerScenes(lw::SceneRegistry& registry) {
   // Stand-ins for courses not built yet; each gives way to its course's own
   // builder by replacing its line (e.g. registerSchoolProScene(registry, 9)).
   registry.add("level_Driving", 7, buildLevelDriving);
-  registry.add("LevelSelection", 8, placeholderScene("LevelSelection"));
+  registry.add("LevelSelection", 8, buildParkingLevelSelection);
   registerSchoolProScene(registry, 9);
   registry.add("Levels_secoend", 10, placeholderScene("Levels_secoend"));
   registerDrivingSchoolScene(registry, 11);

@@ -18,6 +18,7 @@
 #include "engine/vehicle/drive_input.hpp"
 #include "scenes/registry.hpp"
 #include "driving_school_hud_bed.hpp"
+#include "parking_hud_bed.hpp"
 #include "game_fixture.hpp"
 #include "test_support.hpp"
 
@@ -131,6 +132,7 @@ struct LayoutFit : test::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     test::registerDrivingSchoolHudBed(rt);
+    test::registerParkingHudBed(rt);
     lw::AdService::ram_ok = true;  // banners on, all three in play
     rt.device().setMemoryMb(8192);
   }
@@ -160,6 +162,16 @@ void schoolImages(lw::Scene& s) {
   for (const char* name : {"warning", "Checkpoint_img", "indicatorOffImage", "yieldOffImage", "red_img", "signalimg",
                            "uturn_img", "yield_img", "slowDown1"})
     show(s, name);
+}
+
+// The parking HUD once the create button has started the drive.
+void parkingDriving(lw::Scene& s) {
+  hide(s, "buildPanel");
+  show(s, "Gameplaybuttons");
+}
+// The building phase at its end: every segment laid, the create button up.
+void parkingBuilt(lw::Scene& s) {
+  for (int j = 0; j < 3; ++j) s.manager()->call("Levels");
 }
 
 TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
@@ -273,6 +285,61 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
          show(s, "levelComplete");
        },
        Course, kResumed},
+      {"LevelSelection", "", lw::MobileControl::Buttons, {}, None, {kTop}},
+      {"LevelSelection", "loading", lw::MobileControl::Buttons, [](lw::Scene& s) { s.manager()->call("Level", 4); }},
+      {"ParkingHudBed", "building", lw::MobileControl::Buttons, {}, Course, kGameplay},
+      {"ParkingHudBed", "building resumed", lw::MobileControl::Buttons, {}, Course, kResumed},
+      {"ParkingHudBed", "built", lw::MobileControl::Buttons, parkingBuilt, Course, kGameplay},
+      {"ParkingHudBed", "building pause", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "pausePanel"); },
+       Course, kGameplay},
+      {"ParkingHudBed", "buttons", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         parkingDriving(s);
+         show(s, "coinimg3");
+       },
+       Course, kGameplay},
+      {"ParkingHudBed", "buttons resumed", lw::MobileControl::Buttons, parkingDriving, Course, kResumed},
+      {"ParkingHudBed", "wheel", lw::MobileControl::SteeringWheel, parkingDriving, Course, kGameplay},
+      {"ParkingHudBed", "joystick", lw::MobileControl::Joystick, parkingDriving, Course, kGameplay},
+      {"ParkingHudBed", "tilt", lw::MobileControl::Tilt, parkingDriving, Course, kGameplay},
+      {"ParkingHudBed", "pause", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         parkingDriving(s);
+         show(s, "pausePanel");
+       },
+       Course, kGameplay},
+      {"ParkingHudBed", "lost", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         parkingDriving(s);
+         hide(s, "Gameplaybuttons");
+         hide(s, "Heart1");
+         show(s, "youlos");
+       },
+       Course, kGameplay},
+      {"ParkingHudBed", "fail", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         parkingDriving(s);
+         hide(s, "Gameplaybuttons");
+         show(s, "failPanel");
+       },
+       Course, kResumed},
+      {"ParkingHudBed", "victory", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         parkingDriving(s);
+         hide(s, "Gameplaybuttons");
+         show(s, "vectory");
+       },
+       Course, kGameplay},
+      {"ParkingHudBed", "completion", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         parkingDriving(s);
+         hide(s, "Gameplaybuttons");
+         show(s, "vectory");
+         show(s, "completePanel");
+       },
+       Course, kResumed},
+      {"ParkingHudBed", "loading", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "loding"); }, Course,
+       kGameplay},
       {"TestDrive", "buttons", lw::MobileControl::Buttons, {}, Bed, kGameplay},
       {"TestDrive", "tilt", lw::MobileControl::Tilt, {}, Bed, kGameplay},
       {"TestDrive", "wheel", lw::MobileControl::SteeringWheel, {}, Bed, kGameplay},

@@ -1,0 +1,124 @@
+#include "scenes/parking/parking_hud.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+
+#include "engine/audio.hpp"
+#include "engine/content.hpp"
+#include "engine/scene_keys.hpp"
+#include "engine/ui.hpp"
+#include "kit/driving_hud.hpp"
+#include "parking/gamemanager_dp.hpp"
+#include "props/brake.hpp"
+#include "scenes/kit/drive_controls.hpp"
+#include "scenes/school/level_driving_scene.hpp"
+#include "scenes/ui_layout.hpp"
+
+namespace {
+
+constexpr int kStartButtons = 3;
+constexpr int kPictures = 6;  // avatar0 .. avatar5, as on every screen
+
+struct Sound {
+  lw::SoundSource* GamemanagerDP::*field;
+  const char* name;
+  const char* clip;
+  bool loop = false;
+};
+const Sound kSounds[] = {{&GamemanagerDP::sound0, "sound0", "music0", true},
+                         {&GamemanagerDP::sound1, "sound1", "music1", true},
+                         {&GamemanagerDP::sound2, "sound2", "music2", true},
+                         {&GamemanagerDP::muic, "muic", "success"},
+                         {&GamemanagerDP::btnsound, "btnsound", "click"},
+                         {&GamemanagerDP::revaedcoinsound, "revaedcoinsound", "coin"},
+                         {&GamemanagerDP::doorcoin, "doorcoin", "chime"},
+                         {&GamemanagerDP::sir, "sir", "siren"}};
+
+const std::pair<lw::GameObject* GamemanagerDP::*, const char*> kObjects[] = {
+    {&GamemanagerDP::vectory, "vectory"},   {&GamemanagerDP::CreateButton, "CreateButton"},
+    {&GamemanagerDP::loding, "loding"},     {&GamemanagerDP::youlos, "youlos"},
+    {&GamemanagerDP::Gameplaybuttons, "Gameplaybuttons"},
+    {&GamemanagerDP::coinimg1, "coinimg1"}, {&GamemanagerDP::coinimg2, "coinimg2"},
+    {&GamemanagerDP::coinimg3, "coinimg3"}, {&GamemanagerDP::Heart1, "Heart1"},
+    {&GamemanagerDP::Heart2, "Heart2"},     {&GamemanagerDP::Heart3, "Heart3"}};
+
+}  // namespace
+
+ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
+  UiLayout ui(s, "Canvas");
+  ui.load("parking_hud");
+
+  for (const auto& [field, name] : kObjects) mgr.*field = &ui.require(name);
+  mgr.TotalCoins = &ui.require<lw::UiText>("TotalCoins");
+  mgr.levelcoin = &ui.require<lw::UiText>("levelcoin");
+  mgr.panels = {&ui.require("failPanel"), &ui.require("pausePanel"), &ui.require("completePanel")};
+  mgr.Profile_Pic.clear();
+  for (int i = 0; i < kPictures; ++i) mgr.Profile_Pic.push_back(&ui.require(fmt::format("Profile_Pic[{}]", i)));
+
+  mgr.Start_Glow.clear();
+  for (int i = 0; i < kStartButtons; ++i) mgr.Start_Glow.push_back(&ui.require(fmt::format("Start_Glow[{}]", i)));
+  mgr.Prop_glow.clear();
+  for (int p = 0; p < GamemanagerDP::kHurdleTypes; ++p)
+    mgr.Prop_glow.push_back(&ui.require(fmt::format("Prop_glow[{}]", p)));
+
+  // Every level shares the one column of segment buttons, using as many as it
+  // has segments; the running level's extra buttons are put away.
+  mgr.LockButtons.clear();
+  mgr.glow.clear();
+  for (std::size_t n = 0; n < mgr.LevelRange.size(); ++n) {
+    const int count = mgr.LevelRange[n];
+    if (count < 1 || count > kParkingSegmentButtons)
+      throw lw::ContentError(fmt::format("parking_hud.json: level {} has {} segments; the screen holds 1 to {}", n,
+                                         count, kParkingSegmentButtons));
+    RoadSetting& locks = mgr.LockButtons.emplace_back();
+    Glowset& glows = mgr.glow.emplace_back();
+    for (int j = 0; j < count; ++j) {
+      locks.LevelButtons.push_back(&ui.require(fmt::format("LevelButtons[{}]", j)));
+      glows.glowbtn.push_back(&ui.require(fmt::format("glowbtn[{}]", j)));
+    }
+  }
+  if (const auto n = static_cast<std::size_t>(mgr.levelNo()); n < mgr.LevelRange.size()) {
+    const int shown = mgr.LevelRange[n];
+    for (int j = shown; j < kParkingSegmentButtons; ++j)
+      ui.require(fmt::format("segmentButton[{}]", j)).setActive(false);
+  }
+
+  auto& sounds = s.create("ParkingSounds");
+  for (const Sound& sound : kSounds) {
+    auto& src = s.create(sound.name, &sounds).add<lw::SoundSource>();
+    src.clip = sound.clip;
+    src.loop = sound.loop;
+    mgr.*sound.field = &src;
+  }
+
+  // The driving HUD, shown with the drive.
+  auto& hud = mgr.Gameplaybuttons->add<DrivingHud>();
+  hud.controls = kit::driveControls(ui);
+  hud.speedNeedle = &ui.require<lw::UiImage>("speedNeedle");
+  hud.rpmNeedle = &ui.require<lw::UiImage>("rpmNeedle");
+  hud.dialTopKmh = 80.f;
+  hud.speedText = &ui.require<lw::UiText>("speedText");
+  hud.gearText = &ui.require<lw::UiText>("gearText");
+  hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
+  hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
+  auto& stop = mgr.Gameplaybuttons->add<brake>();
+  stop.Car = mgr.Player;
+
+  ui.require<lw::UiText>("loding/LoadingTip").text = "Tip: the bay counts the moment you roll into it.";
+  animateLoadingLight(ui.require("loding/LoadingLight"));
+
+  ParkingHudLinks links;
+  links.canvas = &ui.canvas();
+  links.buildPanel = &ui.require("buildPanel");
+  links.hud = &hud;
+
+  ui.connect({{"", &mgr}, {"hud", &hud}, {"brake", &stop}});
+
+  // Esc pauses and resumes; nothing while loading.
+  auto& keys = s.system<lw::SceneKeys>();
+  keys.setPressFirst(lw::GameKey::Back, {"pausePanel/resumeButton", "pauseButton"});
+  keys.blockWhileShown(*mgr.loding);
+  return links;
+}
