@@ -25,6 +25,7 @@
 #include "scenes/parking/course.hpp"
 #include "scenes/parking/level_builder.hpp"
 #include "scenes/parking/parking_ground.hpp"
+#include "scenes/parking/parking_hud.hpp"
 
 namespace {
 
@@ -203,6 +204,9 @@ void buildParkingGamePlay(lw::Scene& s) {
         mgr.Player.push_back(&car);
       });
   follow.setPosition(pose.position + glm::vec3(0.f, 4.f, -6.f));
+
+  // The screens last: they read the levels' segment counts and the cars.
+  wireParkingHud(s, mgr);
 }
 
 void registerParkingScene(lw::SceneRegistry& registry, int buildIndex) {
