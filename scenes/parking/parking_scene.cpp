@@ -15,6 +15,7 @@
 #include "kit/course_camera_rig.hpp"
 #include "parking/gamemanager_dp.hpp"
 #include "parking/player_dp.hpp"
+#include "props/lookatcamera.hpp"
 #include "props/rotate.hpp"
 #include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
@@ -142,8 +143,6 @@ void buildParkingGamePlay(lw::Scene& s) {
   mgr.FollowCam = &follow;
 
   ParkingBuildContext ctx{s, mgr.st1, nullptr};
-  auto& camObj = s.create("mycam");
-  ctx.camera = &camObj;
 
   // The start segments, the first shown until the player picks one.
   auto& starts = s.create("Startpoints");
@@ -181,7 +180,12 @@ void buildParkingGamePlay(lw::Scene& s) {
     }
   }
 
-  // The drawing camera follows the chase camera while it runs.
+  // The drawing camera follows the chase camera while it runs; the end
+  // cameras stand before it, so they draw while shown. The pictures over
+  // the props turn to it.
+  auto& camObj = s.create("mycam");
+  for (lookatcamera* l : s.findComponents<lookatcamera>())
+    if (!l->cameraobject) l->cameraobject = &camObj;
   auto& cam = camObj.add<lw::Camera>();
   cam.farClip = 700.f;
   auto& rig = camObj.add<CourseCameraRig>();
