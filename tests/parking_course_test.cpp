@@ -209,6 +209,8 @@ TEST_F(ParkingScene, EveryListTheManagerReadsIsFilled) {
     for (const lw::GameObject* p = o; p; p = p->parent()) under |= p == working;
     EXPECT_TRUE(under) << o->name();
   }
+  ASSERT_EQ(mgr->doorbox.size(), course.levels[3].segments.size());
+  for (lw::GameObject* d : mgr->doorbox) EXPECT_EQ(d->tag(), "door");
   ASSERT_NE(mgr->slid, nullptr);
   EXPECT_EQ(&mgr->slid->gameObject(), mgr->cube2);
   EXPECT_NE(mgr->st1.color, mgr->st2.color);

@@ -89,13 +89,14 @@ class SegmentBuilder {
         site_(seg.at(kParkingHurdleAt, 0.f)) {}
 
   // The hurdle of type `type`; `links` when it is the level's working one.
-  lw::GameObject& hurdle(Hurdle type, ParkingHurdleLinks* links) {
+  // The gates go into `doors`.
+  lw::GameObject& hurdle(Hurdle type, ParkingHurdleLinks* links, std::vector<lw::GameObject*>& doors) {
     auto& h = c_.s.create(fmt::format("hurdle[{}]", static_cast<int>(type)), &hurdles_);
     switch (type) {
       case Hurdle::Pull: towBarrier(h, links); break;
       case Hurdle::CarUp: carLift(h, links); break;
       case Hurdle::Slibox: slidingPlatform(h, links); break;
-      case Hurdle::Door: gates(h); break;
+      case Hurdle::Door: doors.push_back(&gates(h)); break;
       case Hurdle::OneTimeFail: markers(h); break;
       case Hurdle::LevelFail: barrels(h); break;
     }
@@ -227,7 +228,7 @@ class SegmentBuilder {
   }
 
   // A pair of gates across the road; driving into them opens (hides) them.
-  void gates(lw::GameObject& h) {
+  lw::GameObject& gates(lw::GameObject& h) {
     MeshData frame;
     kit::SolidBoxes posts;
     for (float side : {-1.f, 1.f}) {
@@ -248,6 +249,7 @@ class SegmentBuilder {
     roadSolid(leafSolid, at(0.f, 0.f) + kUp * 1.1f, d_, glm::vec3(2.f * kHw, 2.f, 0.3f));
     kit::worldMesh(c_.s, "leaves", door, std::move(leaves));
     kit::solidObject(c_.s, "solids", door, leafSolid);
+    return door;
   }
 
   // Two hatched markers with cones, one on each lane in turn: a slalom.
@@ -396,7 +398,7 @@ ParkingLevelObjects buildParkingLevel(ParkingBuildContext& c, const ParkingLevel
     for (int t = 0; t < kParkingHurdleTypes; ++t) {
       const auto type = static_cast<Hurdle>(t);
       const bool single = type == Hurdle::Pull || type == Hurdle::CarUp || type == Hurdle::Slibox;
-      b.hurdle(type, single && working ? &out.hurdles : nullptr);
+      b.hurdle(type, single && working ? &out.hurdles : nullptr, out.doors);
     }
     if (seg.chakpoint) chakpoint(c.s, segment, seg, pickUps++);
     if (seg.popp) popp(c, segment, seg, props++);

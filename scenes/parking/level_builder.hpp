@@ -32,6 +32,7 @@ struct ParkingLevelObjects {
   lw::GameObject* endcam = nullptr;
   lw::GameObject* particals = nullptr;
   ParkingHurdleLinks hurdles;
+  std::vector<lw::GameObject*> doors;  // the gates, one per segment
 };
 
 struct ParkingStartObjects {

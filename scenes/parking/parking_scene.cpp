@@ -177,6 +177,7 @@ void buildParkingGamePlay(lw::Scene& s) {
       mgr.picker = built.hurdles.picker;
       mgr.cube2 = built.hurdles.cube2;
       mgr.slid = built.hurdles.slid;
+      mgr.doorbox = built.doors;
     }
   }
 
