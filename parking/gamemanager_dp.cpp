@@ -43,10 +43,11 @@ void hideAll(const std::vector<lw::GameObject*>& list, const char* what) {
   for (lw::GameObject* o : list) show(o, what, false);
 }
 
-// Hides every entry, then shows entry `index`.
+// Shows entry `index` and hides the others. An entry already in its state is
+// left alone, so a shown one is not switched off and on again.
 void showOnly(const std::vector<lw::GameObject*>& list, int index, const char* what) {
-  hideAll(list, what);
-  showAt(list, index, what, true);
+  for (std::size_t k = 0; k < list.size(); ++k) show(list[k], what, static_cast<int>(k) == index);
+  lw::at(list, index, what);  // an index the list does not have is a checked error
 }
 
 // The hurdle of type `hurdle` on a segment: child `hurdle` of its second child.

@@ -472,11 +472,21 @@ TEST_F(Parking, TheLevelCashDisplayEasesTowardTheStore) {
 }
 
 TEST_F(Parking, TheProfilePictureFollowsTheStoreOrFallsBackToTheFirst) {
+  // Each picture chimes when it is switched on: the shown one stays on.
+  extra = [](Parking& p, lw::Scene&) {
+    for (int k = 0; k < 4; ++k) {
+      auto& chime = p.obj.at("Profile_Pic" + std::to_string(k))->add<lw::SoundSource>();
+      chime.playOnAwake = true;
+      p.sound["chime" + std::to_string(k)] = &chime;
+    }
+  };
   for (auto [stored, shownPic] : {std::pair{2, 2}, {9, 0}, {-1, 0}}) {
     SCOPED_TRACE(stored);
     PS::SetInt(keys::PIC, stored);
     startCourse();
+    seconds(1);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(active("Profile_Pic" + std::to_string(p)), p == shownPic) << p;
+    EXPECT_EQ(plays("chime" + std::to_string(shownPic)), 1);
     EXPECT_EQ(PS::GetInt(keys::PIC), stored);
   }
 }
