@@ -770,23 +770,24 @@ TEST_F(Parking, PullShowsItsBarrierAndDropsTheTriggerFourSecondsLater) {
 TEST_F(Parking, RewardsAndDoorsPayOrSoundOnce) {
   struct Case {
     const char* tag;
-    int pay;
+    int before, after;  // "LevelCash"
     const char* popup;
     const char* sound;
-  } cases[] = {{"revard1", 100, "coinimg1", "revaedcoinsound"},
-               {"revard2", 150, "coinimg2", "revaedcoinsound"},
-               {"revard3", 200, "coinimg3", "revaedcoinsound"},
-               {"door", 0, nullptr, "doorcoin"}};
+  } cases[] = {{"revard1", 40, 140, "coinimg1", "revaedcoinsound"},
+               {"revard2", 40, 190, "coinimg2", "revaedcoinsound"},
+               {"revard3", 40, 240, "coinimg3", "revaedcoinsound"},
+               {"revard3", 2147483600, 2147483647, "coinimg3", "revaedcoinsound"},  // clamped, not wrapped
+               {"door", 40, 40, nullptr, "doorcoin"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     withVolumes({{"zone", c.tag}});
     PS::SetInt(keys::LevelCash, 0);
     startCourse();
-    PS::SetInt(keys::LevelCash, 40);
+    PS::SetInt(keys::LevelCash, c.before);
     enter("zone");
     EXPECT_FALSE(active("zone"));
     EXPECT_EQ(plays(c.sound), 1);
-    EXPECT_EQ(levelCash(), 40 + c.pay);
+    EXPECT_EQ(levelCash(), c.after);
     EXPECT_EQ(cash(), 0);  // into the level cash only
     if (c.popup) {
       EXPECT_TRUE(active(c.popup));
@@ -796,7 +797,7 @@ TEST_F(Parking, RewardsAndDoorsPayOrSoundOnce) {
     leave();
     enter("zone");
     EXPECT_EQ(plays(c.sound), 1);
-    EXPECT_EQ(levelCash(), 40 + c.pay);
+    EXPECT_EQ(levelCash(), c.after);
   }
 }
 
@@ -855,6 +856,28 @@ TEST_F(Parking, APickUpPaysTheBalanceOnceAndOnlyForThePlayer) {
   leave();
   enter("pickup");
   EXPECT_EQ(cash(), 110);
+}
+
+TEST_F(Parking, APickUpWhoseVolumeOutlivesItPaysOnce) {
+  // The volume stays when `triger` names another part: the pick-up itself
+  // remembers that it was taken.
+  extra = [](Parking& p, lw::Scene& s) {
+    lw::GameObject& root = p.make(s, "pickup", true);
+    root.setPosition({60.f, 1.f, 0.f});
+    root.add<lw::BoxCollider>(glm::vec3(6.f, 4.f, 6.f)).isTrigger = true;
+    Chakpoint& c = root.add<Chakpoint>();
+    c.outer = &p.make(s, "outer", true, &root);
+    c.inner = &p.make(s, "inner", true, &root);
+    c.ectiveeffect = &p.make(s, "effect", false, &root);
+    c.triger = &p.make(s, "part", true, &root);
+  };
+  startCourse();
+  for (int pass = 0; pass < 3; ++pass) {
+    enter("pickup");
+    leave();
+  }
+  EXPECT_EQ(cash(), 100);
+  EXPECT_TRUE(rt.scene()->find("pickup")->require<Chakpoint>().collected());
 }
 
 TEST_F(Parking, AKnockOverAnimatesAndWarnsForThreeSecondsAfterEachHit) {
