@@ -94,7 +94,8 @@ void GamemanagerDP::onDestroy() {
 }
 
 void GamemanagerDP::fixedUpdate() {
-  if (!Profile_Pic.empty()) showOnly(Profile_Pic, progress::picIndexFor(static_cast<int>(Profile_Pic.size())), "Profile_Pic");
+  if (!Profile_Pic.empty())
+    showOnly(Profile_Pic, progress::picIndexFor(static_cast<int>(Profile_Pic.size())), "Profile_Pic");
 
   const float t = std::clamp(LerpSpeed * time().deltaTime(), 0.f, 1.f);
   TotalScoreBonus += (ScoreBonus - TotalScoreBonus) * t;
@@ -105,9 +106,9 @@ void GamemanagerDP::fixedUpdate() {
 void GamemanagerDP::remap(const lw::ObjectRemap& m) {
   for (lw::SoundSource** s : {&sound0, &sound1, &sound2, &muic, &btnsound, &revaedcoinsound, &doorcoin, &sir})
     *s = m.component(*s);
-  for (lw::GameObject** o : {&vectory, &CreateButton, &StartCamera, &loding, &youlos, &Gameplaybuttons, &FollowCam,
-                             &pull, &pulcam, &pultriger, &picker, &cube1, &coinimg1, &coinimg2, &coinimg3, &cube2,
-                             &Heart1, &Heart2, &Heart3})
+  for (lw::GameObject** o :
+       {&vectory, &CreateButton, &StartCamera, &loding, &youlos, &Gameplaybuttons, &FollowCam, &pull, &pulcam,
+        &pultriger, &picker, &cube1, &coinimg1, &coinimg2, &coinimg3, &cube2, &Heart1, &Heart2, &Heart3})
     *o = m(*o);
   for (std::vector<lw::GameObject*>* list :
        {&rightindicator, &leftindicator, &doorbox, &panels, &levels, &endcam, &particals, &Player, &Finishpoint,

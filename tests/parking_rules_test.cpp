@@ -35,7 +35,7 @@ using PS = ProgressStore;
 
 constexpr const char* kCourse = "GamePlay";
 constexpr const char* kPicker = "LevelSelection";
-constexpr int kLevels = 16;  // one past the counter's last level
+constexpr int kLevels = 16;   // one past the counter's last level
 constexpr int kVehicles = 5;  // one past the framing table
 constexpr int kStarts = 3;
 const float kSceneDistance = 7.f, kSceneHeight = 2.f;
@@ -98,9 +98,14 @@ struct Parking : ::testing::Test, test::HandBuiltCourse {
     gm = &g;
     s.setManager(&g);
 
-    for (auto [field, name] : {std::tuple{&g.sound0, "sound0"}, {&g.sound1, "sound1"}, {&g.sound2, "sound2"},
-                               {&g.muic, "muic"}, {&g.btnsound, "btnsound"}, {&g.revaedcoinsound, "revaedcoinsound"},
-                               {&g.doorcoin, "doorcoin"}, {&g.sir, "sir"}})
+    for (auto [field, name] : {std::tuple{&g.sound0, "sound0"},
+                               {&g.sound1, "sound1"},
+                               {&g.sound2, "sound2"},
+                               {&g.muic, "muic"},
+                               {&g.btnsound, "btnsound"},
+                               {&g.revaedcoinsound, "revaedcoinsound"},
+                               {&g.doorcoin, "doorcoin"},
+                               {&g.sir, "sir"}})
       *field = addSound(s, name);
     for (auto [field, name, active] : {
              std::tuple{&g.vectory, "vectory", false},
@@ -281,8 +286,10 @@ TEST_F(Parking, StartShowsTheLevelAndVehicleFramedForIt) {
     EXPECT_EQ(rt.device().sleepTimeout(), lw::kSleepNever);
     EXPECT_EQ(gm->levelNo(), c.usedLevel);
     EXPECT_EQ(gm->vehicle(), gm->Player[static_cast<std::size_t>(c.usedVehicle)]);
-    for (int v = 0; v < kVehicles; ++v) EXPECT_EQ(gm->Player[static_cast<std::size_t>(v)]->activeSelf(), v == c.usedVehicle);
-    for (int n = 0; n < kLevels; ++n) EXPECT_EQ(gm->levels[static_cast<std::size_t>(n)]->activeSelf(), n == c.usedLevel);
+    for (int v = 0; v < kVehicles; ++v)
+      EXPECT_EQ(gm->Player[static_cast<std::size_t>(v)]->activeSelf(), v == c.usedVehicle);
+    for (int n = 0; n < kLevels; ++n)
+      EXPECT_EQ(gm->levels[static_cast<std::size_t>(n)]->activeSelf(), n == c.usedLevel);
     const auto& cam = obj.at("FollowCam")->require<lw::FollowCamera>();
     EXPECT_FLOAT_EQ(cam.distance, c.distance);
     EXPECT_FLOAT_EQ(cam.height, c.height);
@@ -449,8 +456,8 @@ TEST_F(Parking, TheCreateButtonHandsOverToTheFollowCameraAndTheControls) {
 // ---- The level-cash display ----
 
 TEST_F(Parking, CashTextHasAtLeastTwoDigits) {
-  const std::pair<float, const char*> cases[] = {{0.f, "00$"},   {5.f, "05$"},     {150.f, "150$"}, {4.6f, "05$"},
-                                                 {0.4f, "00$"},  {99.5f, "100$"},  {-3.f, "-03$"},  {12345.f, "12345$"}};
+  const std::pair<float, const char*> cases[] = {{0.f, "00$"},  {5.f, "05$"},    {150.f, "150$"}, {4.6f, "05$"},
+                                                 {0.4f, "00$"}, {99.5f, "100$"}, {-3.f, "-03$"},  {12345.f, "12345$"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(GamemanagerDP::cashText(value), text) << value;
 }
 
@@ -540,11 +547,8 @@ TEST_F(Parking, CompletionPaysStoresTheLevelAndMovesTheCounter) {
     int level;
     int before, after;  // "Levelnok2"
   } cases[] = {
-      {0, 0, 1},
-      {10, 1, 11},
-      {3, 11, 4},    // a replay of a lower level lowers it
-      {14, 4, 15},
-      {15, 15, 15},  // from level 15 on it is left alone
+      {0, 0, 1},   {10, 1, 11},  {3, 11, 4},  // a replay of a lower level lowers it
+      {14, 4, 15}, {15, 15, 15},              // from level 15 on it is left alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
