@@ -91,13 +91,15 @@ lw::Sequence PlayerDP::entry(lw::GameObject* zone, std::string tag) {
     setDrag(kAfterLiftDrag);
     show(g.Gameplaybuttons, "Gameplaybuttons", true);
   } else if (tag == "slibox") {
+    // Off the platform the car goes back where the scene keeps its cars.
+    lw::GameObject* home = gameObject().parent();
     gameObject().setParent(&need(g.cube2, "cube2"), true);
     show(g.Gameplaybuttons, "Gameplaybuttons", false);
     setDrag(kSlideDrag);
     lw::checkedNotNull(g.slid, "slid").setBool("slider", true);
     co_await lw::wait(kSlideSeconds);
     show(g.Gameplaybuttons, "Gameplaybuttons", true);
-    gameObject().setParent(nullptr, true);
+    gameObject().setParent(home && !home->destroyPending() ? home : nullptr, true);
     setDrag(kAfterSlideDrag);
   } else if (tag == "door") {
     zone->setActive(false);

@@ -747,6 +747,8 @@ TEST_F(Parking, ThePlatformCarriesTheCarAndLetsItGoWithDragHalf) {
   startCourse();
   gm->ShowDrivingControls();
   car().body()->drag = 0.01f;
+  lw::GameObject& garage = rt.scene()->create("cars");
+  carObject().setParent(&garage, true);
   enter("slide");
   lw::GameObject& platform = *obj.at("cube2");
   EXPECT_EQ(carObject().parent(), &platform);
@@ -755,8 +757,12 @@ TEST_F(Parking, ThePlatformCarriesTheCarAndLetsItGoWithDragHalf) {
   EXPECT_TRUE(gm->slid->getBool("slider"));
   const glm::vec3 held = carObject().position();
   EXPECT_LT(glm::distance(held, obj.at("slide")->position()), 3.f);  // kept its world spot
+  // The platform carries it.
+  platform.setPosition(platform.position() + glm::vec3(0.f, 0.f, 6.f));
+  frames(2);
+  EXPECT_NEAR(carObject().position().z - held.z, 6.f, 0.5f);
   EXPECT_NEAR(timeUntil("Gameplaybuttons", true), 8.2 - 3.0 / 60.0, 0.05);
-  EXPECT_EQ(carObject().parent(), nullptr);
+  EXPECT_EQ(carObject().parent(), &garage);
   EXPECT_FLOAT_EQ(drag(), 0.5f);
   EXPECT_TRUE(gm->slid->getBool("slider"));  // never set back
 }
