@@ -516,13 +516,15 @@ TEST_F(Parking, DrivingButtonsActOnTheSelectedVehicle) {
   EXPECT_FALSE(active("right1"));
   EXPECT_FALSE(active("left1"));
 
-  const std::tuple<void (GamemanagerDP::*)(), int, lw::MobileControl> types[] = {
-      {&GamemanagerDP::steeering, 0, lw::MobileControl::SteeringWheel},
-      {&GamemanagerDP::Bouttons, 1, lw::MobileControl::Buttons},
-      {&GamemanagerDP::Titlt, 2, lw::MobileControl::Tilt},
+  // By the names the buttons call.
+  const std::tuple<const char*, int, lw::MobileControl> types[] = {
+      {"steeering", 0, lw::MobileControl::SteeringWheel},
+      {"Bouttons", 1, lw::MobileControl::Buttons},
+      {"Titlt", 2, lw::MobileControl::Tilt},
   };
   for (const auto& [op, stored, type] : types) {
-    (gm->*op)();
+    SCOPED_TRACE(op);
+    gm->call(op);
     EXPECT_EQ(PS::GetInt(keys::MobileControl), stored);
     EXPECT_EQ(lw::MobileControls::setting(), type);
   }
