@@ -101,6 +101,7 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   hud.dialTopKmh = 80.f;
   hud.speedText = &ui.require<lw::UiText>("speedText");
   hud.gearText = &ui.require<lw::UiText>("gearText");
+  hud.controlName = &ui.require<lw::UiText>("controlName");
   hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
   hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
   auto& stop = mgr.Gameplaybuttons->add<brake>();
