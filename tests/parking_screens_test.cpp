@@ -191,6 +191,11 @@ struct ParkingHud : test::GameFixture {
     lw::GameObject* hit = lw::uiHitTest(*rt.scene(), (b.min + b.max) * 0.5f);
     return hit == &get(name);
   }
+  void parkingDriving() {
+    test::parkingBed().links.buildPanel->setActive(false);
+    mgr->Gameplaybuttons->setActive(true);
+    rt.frame(test::kFrame);
+  }
   std::vector<int> shownOf(const std::vector<lw::GameObject*>& list) {
     std::vector<int> on;
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -364,6 +369,25 @@ TEST_F(ParkingHud, ClicksBuildTheLevelOneOpenSegmentAtATimeThenCreateStartsTheDr
   EXPECT_TRUE(mgr->Gameplaybuttons->activeSelf());
   EXPECT_FALSE(mgr->StartCamera->activeSelf());
   EXPECT_TRUE(mgr->FollowCam->activeSelf());
+}
+
+TEST_F(ParkingHud, IndicatorButtonsLightOneSideOfTheChosenCarAtATime) {
+  statics().VehicleSelectionNDp_index = 2;
+  open(0);
+  parkingDriving();
+  const struct {
+    const char* button;
+    bool left, right;
+  } steps[] = {{"leftIndButton", true, false},  {"leftIndButton", true, false},  {"rightIndButton", false, true},
+               {"leftIndButton", true, false},  {"indicatorOffButton", false, false}, {"rightIndButton", false, true},
+               {"indicatorOffButton", false, false}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(button(step.button).click()) << step.button;
+    EXPECT_EQ(mgr->leftindicator[2]->activeSelf(), step.left) << step.button;
+    EXPECT_EQ(mgr->rightindicator[2]->activeSelf(), step.right) << step.button;
+    for (std::size_t v : {0u, 1u, 3u})
+      EXPECT_FALSE(mgr->leftindicator[v]->activeSelf() || mgr->rightindicator[v]->activeSelf()) << v;
+  }
 }
 
 TEST_F(ParkingHud, TheEscKeyPausesAndResumesButNotWhileLoading) {
