@@ -260,6 +260,12 @@ TEST_F(ParkingHud, EachLevelUsesAsManySegmentButtonsAsItHasSegments) {
     }
     for (int j = 0; j < kParkingSegmentButtons; ++j)
       EXPECT_EQ(get(indexed("segmentButton", j)).activeSelf(), j < ranges[static_cast<std::size_t>(level)]) << j;
+    // The card ends below the last button in use.
+    const lw::UiBounds card = get("roadCard").require<lw::UiRect>().screenRect();
+    const lw::UiBounds last =
+        get(indexed("segmentButton", ranges[static_cast<std::size_t>(level)] - 1)).require<lw::UiRect>().screenRect();
+    EXPECT_LT(card.min.y, last.min.y);
+    EXPECT_GT(card.min.y, last.min.y - 30.f);
   }
 }
 
@@ -310,6 +316,11 @@ TEST_F(ParkingHud, EveryButtonCallsAnOperationItsTargetHas) {
     ASSERT_NE(it, bindings.end()) << e.button << " " << e.action;
     EXPECT_EQ(it->target, mgr) << e.button;
   }
+  // The create button also starts the engine of the car shown.
+  const auto& create = button("CreateButton").bindings;
+  EXPECT_TRUE(std::any_of(create.begin(), create.end(), [&](const lw::UiBinding& x) {
+    return x.action == "engineOn" && x.target == test::parkingBed().links.hud;
+  }));
   const lw::UiButton& help = button("brakeHelpButton");
   ASSERT_EQ(help.pressBindings.size(), 1u);
   EXPECT_EQ(help.pressBindings[0].action, "RaceUp");

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kStartButtons = 3;
+// The segment column: the caption's band, then one button per step.
+constexpr float kRoadCardTop = 80.f;
+constexpr float kSegmentStep = 92.f;
 constexpr int kPictures = 6;  // avatar0 .. avatar5, as on every screen
 
 struct Sound {
@@ -83,6 +86,8 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
     const int shown = mgr.LevelRange[n];
     for (int j = shown; j < kParkingSegmentButtons; ++j)
       ui.require(fmt::format("segmentButton[{}]", j)).setActive(false);
+    // The card holds its caption and the buttons in use.
+    ui.require<lw::UiRect>("roadCard").size.y = kRoadCardTop + kSegmentStep * static_cast<float>(shown);
   }
 
   auto& sounds = s.create("ParkingSounds");
