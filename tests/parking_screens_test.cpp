@@ -185,11 +185,15 @@ struct ParkingHud : test::GameFixture {
   }
   lw::GameObject& get(const std::string& name) { return rt.scene()->require(name); }
   lw::UiButton& button(const std::string& name) { return get(name).require<lw::UiButton>(); }
-  // What a pointer at the centre of `name` reaches.
+  // Whether a pointer press and release at the centre of `name` clicks it.
   bool reachable(const std::string& name) {
     const lw::UiBounds b = get(name).require<lw::UiRect>().screenRect();
-    lw::GameObject* hit = lw::uiHitTest(*rt.scene(), (b.min + b.max) * 0.5f);
-    return hit == &get(name);
+    const glm::vec2 at = (b.min + b.max) * 0.5f;
+    auto& pointer = rt.scene()->system<lw::UiPointer>();
+    pointer.pointerDown(at);
+    const bool pressed = pointer.pressedButton() == &button(name);
+    pointer.pointerUp(at);
+    return pressed;
   }
   void parkingDriving() {
     test::parkingBed().links.buildPanel->setActive(false);
@@ -362,20 +366,26 @@ TEST_F(ParkingHud, ClicksBuildTheLevelOneOpenSegmentAtATimeThenCreateStartsTheDr
   ASSERT_TRUE(button("manButton[1]").click());
   EXPECT_EQ(shownOf(mgr->Driverman), std::vector<int>{1});
 
-  // A locked button cannot be reached by the pointer; the open one can.
+  // A locked button cannot be pressed by the pointer; the open one can, and
+  // its press lays the next segment.
   for (int j = 0; j < 6; ++j) {
     SCOPED_TRACE(j);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(reachable(indexed("segmentButton", k)), k == j) << k;
+    for (int k = 0; k < 6; ++k) {
+      if (k != j) {
+        EXPECT_FALSE(reachable(indexed("segmentButton", k))) << k;
+      }
+    }
+    EXPECT_EQ(mgr->segmentCursor(), j);
     EXPECT_EQ(shownOf(mgr->glow[1].glowbtn), std::vector<int>{j});
     EXPECT_FALSE(mgr->CreateButton->activeSelf());
-    ASSERT_TRUE(button(indexed("segmentButton", j)).click());
+    ASSERT_TRUE(reachable(indexed("segmentButton", j)));
   }
+  EXPECT_EQ(mgr->segmentCursor(), 5);
   EXPECT_TRUE(mgr->CreateButton->activeSelf());
   EXPECT_TRUE(shownOf(mgr->glow[1].glowbtn).empty());
   EXPECT_TRUE(mgr->Finishpoint[1]->activeSelf());
-  EXPECT_TRUE(reachable("CreateButton"));
-
-  ASSERT_TRUE(button("CreateButton").click());
+  // A press of the create button starts the drive.
+  ASSERT_TRUE(reachable("CreateButton"));
   EXPECT_FALSE(test::parkingBed().links.buildPanel->activeSelf());
   EXPECT_TRUE(mgr->Gameplaybuttons->activeSelf());
   EXPECT_FALSE(mgr->StartCamera->activeSelf());

@@ -84,8 +84,10 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   }
   if (const auto n = static_cast<std::size_t>(mgr.levelNo()); n < mgr.LevelRange.size()) {
     const int shown = mgr.LevelRange[n];
-    for (int j = shown; j < kParkingSegmentButtons; ++j)
+    for (int j = shown; j < kParkingSegmentButtons; ++j) {
       ui.require(fmt::format("segmentButton[{}]", j)).setActive(false);
+      ui.require(fmt::format("LevelButtons[{}]", j)).setActive(false);
+    }
     // The card holds its caption and the buttons in use.
     ui.require<lw::UiRect>("roadCard").size.y = kRoadCardTop + kSegmentStep * static_cast<float>(shown);
   }
