@@ -373,6 +373,7 @@ TEST_F(ParkingHud, ClicksBuildTheLevelOneOpenSegmentAtATimeThenCreateStartsTheDr
     for (int k = 0; k < 6; ++k) {
       if (k != j) {
         EXPECT_FALSE(reachable(indexed("segmentButton", k))) << k;
+        EXPECT_FALSE(lw::uiButtonShown(button(indexed("segmentButton", k)))) << k;  // nor the focus
       }
     }
     EXPECT_EQ(mgr->segmentCursor(), j);
