@@ -31,21 +31,24 @@ struct Side {
 };
 const Side kSides[4] = {{{1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {-1, 0, 0}}, {{-1, 0, 0}, {0, 0, -1}}, {{0, 0, -1}, {1, 0, 0}}};
 
-}  // namespace
+// The lot's meshes and solids, the same for every scene built on a lot of
+// that size.
+struct GroundMeshes {
+  float lotHalf = 0.f;
+  MeshData earth, paint, kerbs, fence, cars, lamps, glow, trees;
+  kit::SolidBoxes solid;
+};
 
-void buildParkingGround(lw::Scene& s, lw::GameObject& parent, const ParkingGroundSpec& spec) {
-  const float h = spec.lotHalf;
+GroundMeshes makeGround(float h) {
+  GroundMeshes g;
+  g.lotHalf = h;
   kit::Rng rng(14);
-
-  auto& ground = s.create("Ground", &parent);
-  lw::addGroundCollider(ground, 2.f * (h + kGrassBeyond));
-  MeshData earth;
+  MeshData& earth = g.earth;
   kit::groundQuad(earth, glm::vec2(-h - kGrassBeyond), glm::vec2(h + kGrassBeyond), 0.f, kGrass);
   kit::groundQuad(earth, glm::vec2(-h), glm::vec2(h), 0.004f, kLotAsphalt);
-  lw::addMesh(ground, std::move(earth), true, false);
-
-  MeshData paint, kerbs, fence, cars, lamps, glow, trees;
-  kit::SolidBoxes solid;
+  MeshData &paint = g.paint, &kerbs = g.kerbs, &fence = g.fence, &cars = g.cars, &lamps = g.lamps, &glow = g.glow,
+           &trees = g.trees;
+  kit::SolidBoxes& solid = g.solid;
   for (const Side& side : kSides) {
     // The side's edge runs through `edge`; corners are left to the next side.
     const glm::vec3 edge = -side.in * h;
@@ -97,15 +100,29 @@ void buildParkingGround(lw::Scene& s, lw::GameObject& parent, const ParkingGroun
   kit::box(kerbs, glm::vec3(-9.f, 1.3f, -h + 16.f), glm::vec3(2.4f, 2.4f, 3.f), kit::palette::kHouseWalls[2]);
   kit::box(kerbs, glm::vec3(-9.f, 2.6f, -h + 16.f), glm::vec3(3.f, 0.2f, 3.6f), kit::palette::kRoofs[1]);
   solid.box(glm::vec3(-9.f, 1.3f, -h + 16.f), glm::vec3(4.f, 2.6f, 8.f));
+  return g;
+}
 
-  kit::staticMesh(s, parent, "LotPaint", std::move(paint), false);
-  kit::staticMesh(s, parent, "Kerbs", std::move(kerbs), true);
-  kit::staticMesh(s, parent, "Fence", std::move(fence), true);
-  kit::staticMesh(s, parent, "ParkedCars", std::move(cars), true);
-  kit::staticMesh(s, parent, "Lamps", std::move(lamps), true);
-  kit::staticMesh(s, parent, "LampGlow", std::move(glow), false).material.emissive = {0.85f, 0.78f, 0.55f};
-  kit::staticMesh(s, parent, "Trees", std::move(trees), true);
-  kit::solidObject(s, "LotSolids", parent, solid);
+}  // namespace
+
+void buildParkingGround(lw::Scene& s, lw::GameObject& parent, const ParkingGroundSpec& spec) {
+  const float h = spec.lotHalf;
+  // Made once a run: every load of a level stands on the same lot.
+  static GroundMeshes made;
+  if (made.lotHalf != h) made = makeGround(h);
+  const GroundMeshes& g = made;
+
+  auto& ground = s.create("Ground", &parent);
+  lw::addGroundCollider(ground, 2.f * (h + kGrassBeyond));
+  lw::addMesh(ground, MeshData(g.earth), true, false);
+  kit::staticMesh(s, parent, "LotPaint", MeshData(g.paint), false);
+  kit::staticMesh(s, parent, "Kerbs", MeshData(g.kerbs), true);
+  kit::staticMesh(s, parent, "Fence", MeshData(g.fence), true);
+  kit::staticMesh(s, parent, "ParkedCars", MeshData(g.cars), true);
+  kit::staticMesh(s, parent, "Lamps", MeshData(g.lamps), true);
+  kit::staticMesh(s, parent, "LampGlow", MeshData(g.glow), false).material.emissive = {0.85f, 0.78f, 0.55f};
+  kit::staticMesh(s, parent, "Trees", MeshData(g.trees), true);
+  kit::solidObject(s, "LotSolids", parent, g.solid);
 
   const float inside = h - 2.f;
   lw::setRoadTest(s, [inside](glm::vec3 p) { return std::abs(p.x) < inside && std::abs(p.z) < inside; });

@@ -68,10 +68,12 @@ void frameOverview(lw::GameObject& cam, const ParkingCourse& c, const ParkingLev
   grow(c.start.to);
   for (const ParkingSegment& s : l.segments) grow(s.to);
   const glm::vec2 mid = (lo + hi) * 0.5f;
-  const float span = std::max(hi.x - lo.x, hi.y - lo.y) + 16.f;
+  const float span = std::max(hi.x - lo.x, hi.y - lo.y) + 12.f;
   const glm::vec3 centre(mid.x, 0.f, mid.y);
-  cam.setPosition(centre + glm::vec3(0.f, span * 0.95f, -span * 0.55f));
-  cam.lookAt(centre + glm::vec3(0.f, 0.f, 2.f));
+  // Aimed a little short of the middle: the hurdle buttons take the bottom
+  // of the screen.
+  cam.setPosition(centre + glm::vec3(0.f, span * 0.98f, -span * 0.4f));
+  cam.lookAt(centre - glm::vec3(0.f, 0.f, span * 0.12f));
 }
 
 // A figure standing by the start, waving the driver on.
