@@ -43,10 +43,11 @@ void hideAll(const std::vector<lw::GameObject*>& list, const char* what) {
   for (lw::GameObject* o : list) show(o, what, false);
 }
 
-// Hides every entry, then shows entry `index`.
+// Shows entry `index` and hides the others. An entry already in its state is
+// left alone, so a shown one is not switched off and on again.
 void showOnly(const std::vector<lw::GameObject*>& list, int index, const char* what) {
-  hideAll(list, what);
-  showAt(list, index, what, true);
+  for (std::size_t k = 0; k < list.size(); ++k) show(list[k], what, static_cast<int>(k) == index);
+  lw::at(list, index, what);  // an index the list does not have is a checked error
 }
 
 // The hurdle of type `hurdle` on a segment: child `hurdle` of its second child.
@@ -93,7 +94,8 @@ void GamemanagerDP::onDestroy() {
 }
 
 void GamemanagerDP::fixedUpdate() {
-  if (!Profile_Pic.empty()) showOnly(Profile_Pic, progress::picIndexFor(static_cast<int>(Profile_Pic.size())), "Profile_Pic");
+  if (!Profile_Pic.empty())
+    showOnly(Profile_Pic, progress::picIndexFor(static_cast<int>(Profile_Pic.size())), "Profile_Pic");
 
   const float t = std::clamp(LerpSpeed * time().deltaTime(), 0.f, 1.f);
   TotalScoreBonus += (ScoreBonus - TotalScoreBonus) * t;
@@ -104,9 +106,9 @@ void GamemanagerDP::fixedUpdate() {
 void GamemanagerDP::remap(const lw::ObjectRemap& m) {
   for (lw::SoundSource** s : {&sound0, &sound1, &sound2, &muic, &btnsound, &revaedcoinsound, &doorcoin, &sir})
     *s = m.component(*s);
-  for (lw::GameObject** o : {&vectory, &CreateButton, &StartCamera, &loding, &youlos, &Gameplaybuttons, &FollowCam,
-                             &pull, &pulcam, &pultriger, &picker, &cube1, &coinimg1, &coinimg2, &coinimg3, &cube2,
-                             &Heart1, &Heart2, &Heart3})
+  for (lw::GameObject** o :
+       {&vectory, &CreateButton, &StartCamera, &loding, &youlos, &Gameplaybuttons, &FollowCam, &pull, &pulcam,
+        &pultriger, &picker, &cube1, &coinimg1, &coinimg2, &coinimg3, &cube2, &Heart1, &Heart2, &Heart3})
     *o = m(*o);
   for (std::vector<lw::GameObject*>* list :
        {&rightindicator, &leftindicator, &doorbox, &panels, &levels, &endcam, &particals, &Player, &Finishpoint,

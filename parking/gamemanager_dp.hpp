@@ -79,13 +79,13 @@ class GamemanagerDP : public lw::Behaviour, public CarList {
   lw::GameObject* coinimg1 = nullptr;
   lw::GameObject* coinimg2 = nullptr;
   lw::GameObject* coinimg3 = nullptr;
-  lw::GameObject* cube2 = nullptr;  // the sliding platform
-  std::vector<lw::GameObject*> panels;  // 0 fail, 1 pause, 2 completion
-  std::vector<lw::GameObject*> levels;  // scenery root per level
-  std::vector<lw::GameObject*> endcam;  // per level
+  lw::GameObject* cube2 = nullptr;         // the sliding platform
+  std::vector<lw::GameObject*> panels;     // 0 fail, 1 pause, 2 completion
+  std::vector<lw::GameObject*> levels;     // scenery root per level
+  std::vector<lw::GameObject*> endcam;     // per level
   std::vector<lw::GameObject*> particals;  // per level
-  std::vector<lw::GameObject*> Player;  // by vehicle
-  std::vector<int> LevelRange;          // segments per level
+  std::vector<lw::GameObject*> Player;     // by vehicle
+  std::vector<int> LevelRange;             // segments per level
   lw::GameObject* Heart1 = nullptr;
   lw::GameObject* Heart2 = nullptr;
   lw::GameObject* Heart3 = nullptr;
@@ -99,13 +99,13 @@ class GamemanagerDP : public lw::Behaviour, public CarList {
   std::vector<lw::GameObject*> Profile_Pic;
   std::vector<lw::GameObject*> Start_Glow;
   std::vector<lw::GameObject*> Prop_glow;
-  lw::Material st1;  // a marker volume's normal look
-  lw::Material st2;  // and its struck look
-  std::vector<ButtonSetting> Roads;        // per level
+  lw::Material st1;                         // a marker volume's normal look
+  lw::Material st2;                         // and its struck look
+  std::vector<ButtonSetting> Roads;         // per level
   std::vector<Hurdlessetting> Startpoints;  // per start segment
-  std::vector<RoadSetting> LockButtons;    // per level
-  std::vector<Glowset> glow;               // per level
-  float TotalScoreBonus = 0.f;  // shown level cash, eases toward ScoreBonus
+  std::vector<RoadSetting> LockButtons;     // per level
+  std::vector<Glowset> glow;                // per level
+  float TotalScoreBonus = 0.f;              // shown level cash, eases toward ScoreBonus
   float ScoreBonus = 0.f;
   float LerpSpeed = 5.f;  // per second
   lw::UiText* levelcoin = nullptr;

@@ -22,6 +22,16 @@ void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActiv
 
 void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
 
+// `o` when it is still an object of the scene and not on its way out.
+lw::GameObject* liveOrNull(const lw::Scene& scene, const lw::GameObject* o) {
+  lw::GameObject* found = nullptr;
+  if (o)
+    scene.forEachObject([&](lw::GameObject& x) {
+      if (&x == o && !x.destroyPending()) found = &x;
+    });
+  return found;
+}
+
 void addLevelCash(int pay) {
   ProgressStore::SetInt(keys::LevelCash, progress::clampCash(static_cast<std::int64_t>(progress::levelCash()) + pay));
 }
@@ -91,13 +101,15 @@ lw::Sequence PlayerDP::entry(lw::GameObject* zone, std::string tag) {
     setDrag(kAfterLiftDrag);
     show(g.Gameplaybuttons, "Gameplaybuttons", true);
   } else if (tag == "slibox") {
+    // Off the platform the car goes back where the scene keeps its cars.
+    lw::GameObject* home = gameObject().parent();
     gameObject().setParent(&need(g.cube2, "cube2"), true);
     show(g.Gameplaybuttons, "Gameplaybuttons", false);
     setDrag(kSlideDrag);
     lw::checkedNotNull(g.slid, "slid").setBool("slider", true);
     co_await lw::wait(kSlideSeconds);
     show(g.Gameplaybuttons, "Gameplaybuttons", true);
-    gameObject().setParent(nullptr, true);
+    gameObject().setParent(liveOrNull(scene(), home), true);
     setDrag(kAfterSlideDrag);
   } else if (tag == "door") {
     zone->setActive(false);
