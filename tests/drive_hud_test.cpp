@@ -157,6 +157,20 @@ TEST_F(TestDriveHud, ButtonsReachTheHudAndTheLampsBlinkWithTheIndicator) {
   EXPECT_FALSE(obj("buttonsGroup").activeSelf());
 }
 
+TEST_F(TestDriveHud, IndicatorOffSwitchesWhicheverSideIsOnOffAndLeavesOffAlone) {
+  DrivingHud& hud = *scene->findComponents<DrivingHud>().front();
+  for (const char* on : {"leftIndicatorButton", "rightIndicatorButton", "hazardButton"}) {
+    SCOPED_TRACE(on);
+    click(on);
+    ASSERT_NE(car->indicator(), lw::Indicator::Off);
+    hud.call("indicatorOff");
+    EXPECT_EQ(car->indicator(), lw::Indicator::Off);
+    // Not a toggle: a second call keeps it off.
+    hud.call("indicatorOff");
+    EXPECT_EQ(car->indicator(), lw::Indicator::Off);
+  }
+}
+
 // The shared controls sit clear of the bed's own dials, lamps and readouts
 // in every control type, and the joystick's halves steer by where they are
 // pressed, as its base is where the pointer is measured from.

@@ -64,7 +64,14 @@ inline void registerParkingHudBed(lw::Runtime& rt, const std::string& name = "Pa
       for (lw::GameObject* h : mgr.Startpoint.back()->child(1).children()) variants.Hurdleprop.push_back(h);
       mgr.Driverman.push_back(&s.create("Driverman[" + std::to_string(sp) + "]", &world));
     }
-    for (int v = 0; v < 4; ++v) mgr.Player.push_back(&s.create("Player[" + std::to_string(v) + "]", &world));
+    for (int v = 0; v < 4; ++v) {
+      auto& car = s.create("Player[" + std::to_string(v) + "]", &world);
+      mgr.Player.push_back(&car);
+      mgr.rightindicator.push_back(&s.create("rightindicator", &car));
+      mgr.leftindicator.push_back(&s.create("leftindicator", &car));
+      mgr.rightindicator.back()->setActive(false);
+      mgr.leftindicator.back()->setActive(false);
+    }
     parkingBed().manager = &mgr;
     parkingBed().links = wireParkingHud(s, mgr);
     // As the manager's start leaves it: building, the driving controls away.

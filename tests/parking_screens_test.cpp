@@ -185,11 +185,20 @@ struct ParkingHud : test::GameFixture {
   }
   lw::GameObject& get(const std::string& name) { return rt.scene()->require(name); }
   lw::UiButton& button(const std::string& name) { return get(name).require<lw::UiButton>(); }
-  // What a pointer at the centre of `name` reaches.
+  // Whether a pointer press and release at the centre of `name` clicks it.
   bool reachable(const std::string& name) {
     const lw::UiBounds b = get(name).require<lw::UiRect>().screenRect();
-    lw::GameObject* hit = lw::uiHitTest(*rt.scene(), (b.min + b.max) * 0.5f);
-    return hit == &get(name);
+    const glm::vec2 at = (b.min + b.max) * 0.5f;
+    auto& pointer = rt.scene()->system<lw::UiPointer>();
+    pointer.pointerDown(at);
+    const bool pressed = pointer.pressedButton() == &button(name);
+    pointer.pointerUp(at);
+    return pressed;
+  }
+  void parkingDriving() {
+    test::parkingBed().links.buildPanel->setActive(false);
+    mgr->Gameplaybuttons->setActive(true);
+    rt.frame(test::kFrame);
   }
   std::vector<int> shownOf(const std::vector<lw::GameObject*>& list) {
     std::vector<int> on;
@@ -255,6 +264,12 @@ TEST_F(ParkingHud, EachLevelUsesAsManySegmentButtonsAsItHasSegments) {
     }
     for (int j = 0; j < kParkingSegmentButtons; ++j)
       EXPECT_EQ(get(indexed("segmentButton", j)).activeSelf(), j < ranges[static_cast<std::size_t>(level)]) << j;
+    // The card ends below the last button in use.
+    const lw::UiBounds card = get("roadCard").require<lw::UiRect>().screenRect();
+    const lw::UiBounds last =
+        get(indexed("segmentButton", ranges[static_cast<std::size_t>(level)] - 1)).require<lw::UiRect>().screenRect();
+    EXPECT_LT(card.min.y, last.min.y);
+    EXPECT_GT(card.min.y, last.min.y - 30.f);
   }
 }
 
@@ -305,6 +320,11 @@ TEST_F(ParkingHud, EveryButtonCallsAnOperationItsTargetHas) {
     ASSERT_NE(it, bindings.end()) << e.button << " " << e.action;
     EXPECT_EQ(it->target, mgr) << e.button;
   }
+  // The create button also starts the engine of the car shown.
+  const auto& create = button("CreateButton").bindings;
+  EXPECT_TRUE(std::any_of(create.begin(), create.end(), [&](const lw::UiBinding& x) {
+    return x.action == "engineOn" && x.target == test::parkingBed().links.hud;
+  }));
   const lw::UiButton& help = button("brakeHelpButton");
   ASSERT_EQ(help.pressBindings.size(), 1u);
   EXPECT_EQ(help.pressBindings[0].action, "RaceUp");
@@ -346,24 +366,50 @@ TEST_F(ParkingHud, ClicksBuildTheLevelOneOpenSegmentAtATimeThenCreateStartsTheDr
   ASSERT_TRUE(button("manButton[1]").click());
   EXPECT_EQ(shownOf(mgr->Driverman), std::vector<int>{1});
 
-  // A locked button cannot be reached by the pointer; the open one can.
+  // A locked button cannot be pressed by the pointer; the open one can, and
+  // its press lays the next segment.
   for (int j = 0; j < 6; ++j) {
     SCOPED_TRACE(j);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(reachable(indexed("segmentButton", k)), k == j) << k;
+    for (int k = 0; k < 6; ++k) {
+      if (k != j) {
+        EXPECT_FALSE(reachable(indexed("segmentButton", k))) << k;
+        EXPECT_FALSE(lw::uiButtonShown(button(indexed("segmentButton", k)))) << k;  // nor the focus
+      }
+    }
+    EXPECT_EQ(mgr->segmentCursor(), j);
     EXPECT_EQ(shownOf(mgr->glow[1].glowbtn), std::vector<int>{j});
     EXPECT_FALSE(mgr->CreateButton->activeSelf());
-    ASSERT_TRUE(button(indexed("segmentButton", j)).click());
+    ASSERT_TRUE(reachable(indexed("segmentButton", j)));
   }
+  EXPECT_EQ(mgr->segmentCursor(), 5);
   EXPECT_TRUE(mgr->CreateButton->activeSelf());
   EXPECT_TRUE(shownOf(mgr->glow[1].glowbtn).empty());
   EXPECT_TRUE(mgr->Finishpoint[1]->activeSelf());
-  EXPECT_TRUE(reachable("CreateButton"));
-
-  ASSERT_TRUE(button("CreateButton").click());
+  // A press of the create button starts the drive.
+  ASSERT_TRUE(reachable("CreateButton"));
   EXPECT_FALSE(test::parkingBed().links.buildPanel->activeSelf());
   EXPECT_TRUE(mgr->Gameplaybuttons->activeSelf());
   EXPECT_FALSE(mgr->StartCamera->activeSelf());
   EXPECT_TRUE(mgr->FollowCam->activeSelf());
+}
+
+TEST_F(ParkingHud, IndicatorButtonsLightOneSideOfTheChosenCarAtATime) {
+  statics().VehicleSelectionNDp_index = 2;
+  open(0);
+  parkingDriving();
+  const struct {
+    const char* button;
+    bool left, right;
+  } steps[] = {{"leftIndButton", true, false},  {"leftIndButton", true, false},  {"rightIndButton", false, true},
+               {"leftIndButton", true, false},  {"indicatorOffButton", false, false}, {"rightIndButton", false, true},
+               {"indicatorOffButton", false, false}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(button(step.button).click()) << step.button;
+    EXPECT_EQ(mgr->leftindicator[2]->activeSelf(), step.left) << step.button;
+    EXPECT_EQ(mgr->rightindicator[2]->activeSelf(), step.right) << step.button;
+    for (std::size_t v : {0u, 1u, 3u})
+      EXPECT_FALSE(mgr->leftindicator[v]->activeSelf() || mgr->rightindicator[v]->activeSelf()) << v;
+  }
 }
 
 TEST_F(ParkingHud, TheEscKeyPausesAndResumesButNotWhileLoading) {

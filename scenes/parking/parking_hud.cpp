@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kStartButtons = 3;
+// The segment column: the caption's band, then one button per step.
+constexpr float kRoadCardTop = 80.f;
+constexpr float kSegmentStep = 92.f;
 constexpr int kPictures = 6;  // avatar0 .. avatar5, as on every screen
 
 struct Sound {
@@ -81,8 +84,12 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   }
   if (const auto n = static_cast<std::size_t>(mgr.levelNo()); n < mgr.LevelRange.size()) {
     const int shown = mgr.LevelRange[n];
-    for (int j = shown; j < kParkingSegmentButtons; ++j)
+    for (int j = shown; j < kParkingSegmentButtons; ++j) {
       ui.require(fmt::format("segmentButton[{}]", j)).setActive(false);
+      ui.require(fmt::format("LevelButtons[{}]", j)).setActive(false);
+    }
+    // The card holds its caption and the buttons in use.
+    ui.require<lw::UiRect>("roadCard").size.y = kRoadCardTop + kSegmentStep * static_cast<float>(shown);
   }
 
   auto& sounds = s.create("ParkingSounds");
@@ -101,6 +108,7 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   hud.dialTopKmh = 80.f;
   hud.speedText = &ui.require<lw::UiText>("speedText");
   hud.gearText = &ui.require<lw::UiText>("gearText");
+  hud.controlName = &ui.require<lw::UiText>("controlName");
   hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
   hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
   auto& stop = mgr.Gameplaybuttons->add<brake>();
