@@ -28,7 +28,6 @@ using Hurdle = ParkingHurdle;
 
 constexpr float kHw = kParkingRoadHalf;
 constexpr float kVolumeHeight = 3.f;
-const glm::vec3 kRoadAsphalt{0.19f, 0.2f, 0.22f};
 const glm::vec3 kYellow{0.95f, 0.78f, 0.12f};
 const glm::vec3 kRed{0.85f, 0.12f, 0.1f};
 const glm::vec3 kSteel{0.5f, 0.53f, 0.56f};
@@ -85,7 +84,7 @@ MeshData roadMesh(const ParkingSegment& seg, const Surface& look, bool arrow) {
 class SegmentBuilder {
  public:
   SegmentBuilder(ParkingBuildContext& c, const ParkingSegment& seg, lw::GameObject& hurdles)
-      : c_(c), seg_(seg), hurdles_(hurdles), d_(seg.heading), r_(rightOf(seg.heading)),
+      : c_(c), hurdles_(hurdles), d_(seg.heading), r_(rightOf(seg.heading)),
         site_(seg.at(kParkingHurdleAt, 0.f)) {}
 
   // The hurdle of type `type`; `links` when it is the level's working one.
@@ -297,7 +296,6 @@ class SegmentBuilder {
   }
 
   ParkingBuildContext& c_;
-  const ParkingSegment& seg_;
   lw::GameObject& hurdles_;
   glm::vec3 d_, r_, site_;
 };
