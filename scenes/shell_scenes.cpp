@@ -28,16 +28,6 @@
 
 namespace {
 
-// Every screen shows the same pictures, avatar0 .. avatar5.
-constexpr int kPictures = 6;
-
-// Objects named FIELD[0] .. FIELD[n - 1].
-std::vector<lw::GameObject*> listOf(const UiLayout& ui, const std::string& field, int n) {
-  std::vector<lw::GameObject*> out;
-  for (int i = 0; i < n; ++i) out.push_back(&ui.require(fmt::format("{}[{}]", field, i)));
-  return out;
-}
-
 lw::SoundSource& clickSound(lw::Scene& s) {
   auto& src = s.create("btnsound").add<lw::SoundSource>();
   src.clip = "click";
@@ -168,7 +158,7 @@ void buildProfile(lw::Scene& s) {
   p.Fild = &ui.require("Fild");
   p.Save1 = &ui.require("Save1");
   p.Save2 = &ui.require("Save2");
-  p.Fil_Dot = listOf(ui, "Fil_Dot", kPictures);
+  p.Fil_Dot = ui.requireList("Fil_Dot", kProfilePictures);
   p.NameMessage = &ui.require("NameMessage");
   p.CancelButton = &ui.require("CancelButton");
   ui.connect({{"", &p}});
@@ -201,7 +191,7 @@ void buildMainManu(lw::Scene& s) {
   m.TotalCoins = &ui.require<lw::UiText>("TotalCoins");
   m.NAME = &ui.require<lw::UiText>("NAME");
   m.level1 = &ui.require<lw::UiText>("level1");
-  m.Profile_Pic = listOf(ui, "Profile_Pic", kPictures);
+  m.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
   m.Volime_Slider = &ui.require<lw::UiSlider>("Volime_Slider");
   // In lw::MobileControl order: buttons, tilt, steering wheel.
   m.ControlMarks = {&ui.require("ButtonsSelected"), &ui.require("TiltSelected"), &ui.require("SteeringSelected")};
@@ -223,7 +213,7 @@ void buildGarage(lw::Scene& s) {
   s.setManager(&g);
   buildShowroom(s, specs, g);
   buildSpecs(s, ui, specs, g);
-  g.Panel = listOf(ui, "Panel", 2);
+  g.Panel = ui.requireList("Panel", 2);
   g.buyButton = &ui.require("buyButton");
   g.selectButton = &ui.require("selectButton");
   g.totalCoins = &ui.require<lw::UiText>("totalCoins");
@@ -231,7 +221,7 @@ void buildGarage(lw::Scene& s) {
   g.NAME = &ui.require<lw::UiText>("NAME");
   g.level1 = &ui.require<lw::UiText>("level1");
   g.btnsound = &clickSound(s);
-  g.Profile_Pic = listOf(ui, "Profile_Pic", kPictures);
+  g.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
 
   ui.connect({{"", &g}});
   s.system<lw::SceneKeys>().setPressFirst(lw::GameKey::Back, {"Panel[0]/Card/Ok", "Panel[1]/Card/Ok", "BackButton"});
@@ -243,7 +233,7 @@ void buildModeselection(lw::Scene& s) {
   auto& m = s.create("ModeManager").add<ModeselectionDP>();
   s.setManager(&m);
   m.btnsound = &clickSound(s);
-  m.Profile_Pic = listOf(ui, "Profile_Pic", kPictures);
+  m.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
   m.TotalCoins = &ui.require<lw::UiText>("TotalCoins");
   m.NAME = &ui.require<lw::UiText>("NAME");
   m.level1 = &ui.require<lw::UiText>("level1");

@@ -1,5 +1,7 @@
 #include "scenes/ui_layout.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -570,6 +572,12 @@ void UiLayout::connect(const Targets& targets) {
     attach(*c.control, {&b, c.operation, arg}, c.list);
   }
   calls_.clear();
+}
+
+std::vector<lw::GameObject*> UiLayout::requireList(std::string_view field, int n) const {
+  std::vector<lw::GameObject*> out;
+  for (int i = 0; i < n; ++i) out.push_back(&require(fmt::format("{}[{}]", field, i)));
+  return out;
 }
 
 lw::GameObject& UiLayout::require(std::string_view nameOrPath) const {

@@ -66,6 +66,9 @@ class Behaviour;
 class Scene;
 }  // namespace lw
 
+// Every screen offers the same profile pictures, avatar0 .. avatar5.
+inline constexpr int kProfilePictures = 6;
+
 class UiLayout {
  public:
   using Vars = std::map<std::string, std::string>;
@@ -105,6 +108,8 @@ class UiLayout {
   lw::GameObject& require(std::string_view nameOrPath) const;
   template <class T>
   T& require(std::string_view nameOrPath) const;
+  // The objects named FIELD[0] .. FIELD[n - 1].
+  std::vector<lw::GameObject*> requireList(std::string_view field, int n) const;
 
  private:
   [[noreturn]] void missing(std::string_view what) const;

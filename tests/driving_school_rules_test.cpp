@@ -41,7 +41,6 @@ const char* const kSounds[] = {"Checkpoint", "turn_Left", "turn_Right",   "good_
 // flat ground (the first with the rule handler), ten levels, and whatever
 // volumes a test adds through `extra`.
 struct School : ::testing::Test, test::HandBuiltCourse {
-  std::vector<std::string> logged;
   std::function<void(School&, lw::Scene&)> extra;
 
   // Into the scene built last.
@@ -54,17 +53,11 @@ struct School : ::testing::Test, test::HandBuiltCourse {
 
   void SetUp() override {
     openRuntime();
-    lw::Log::global().setEcho([this](const std::string& l) { logged.push_back(l); });
+    echoLog();
     rt.scenes().add(kCourse, 5, [this](lw::Scene& s) { build(s); });
     rt.scenes().add("MainManu", 1, [](lw::Scene& s) { s.create("menu"); });
   }
-  void TearDown() override {
-    lw::Log::global().setEcho({});
-    lw::AdService::ram_ok = false;
-    lw::MobileControls::set(lw::MobileControl::Buttons);
-    rt.time().timeScale = 1.f;
-    resetStatics();
-  }
+  void TearDown() override { closeRuntime(); }
 
   lw::GameObject& make(lw::Scene& s, const std::string& name, bool active = false, lw::GameObject* parent = nullptr) {
     return HandBuiltCourse::make(s, name, active, parent);

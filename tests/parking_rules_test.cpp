@@ -48,7 +48,6 @@ int rangeOf(int n) { return n == 2 ? 1 : 3 + n % 4; }
 // segments, three start segments with their six hurdle variants, and
 // whatever a test adds through `extra`.
 struct Parking : ::testing::Test, test::HandBuiltCourse {
-  std::vector<std::string> logged;
   std::function<void(Parking&, lw::Scene&)> extra;
 
   GamemanagerDP* gm = nullptr;
@@ -59,18 +58,12 @@ struct Parking : ::testing::Test, test::HandBuiltCourse {
 
   void SetUp() override {
     openRuntime();
-    lw::Log::global().setEcho([this](const std::string& l) { logged.push_back(l); });
+    echoLog();
     rt.scenes().add(kCourse, 12, [this](lw::Scene& s) { build(s); });
     rt.scenes().add(kPicker, 8, [](lw::Scene& s) { s.create("picker"); });
     rt.scenes().add("MainManu", 1, [](lw::Scene& s) { s.create("menu"); });
   }
-  void TearDown() override {
-    lw::Log::global().setEcho({});
-    lw::AdService::ram_ok = false;
-    lw::MobileControls::set(lw::MobileControl::Buttons);
-    rt.time().timeScale = 1.f;
-    resetStatics();
-  }
+  void TearDown() override { closeRuntime(); }
 
   lw::GameObject& make(lw::Scene& s, const std::string& name, bool active = false, lw::GameObject* parent = nullptr) {
     return HandBuiltCourse::make(s, name, active, parent);
@@ -945,13 +938,12 @@ TEST_F(Parking, AKnockOverAnimatesAndWarnsForThreeSecondsAfterEachHit) {
 // `LevelButton[k]` the button of level k + 1, highlight and lock below it.
 struct Picker : ::testing::Test, test::HandBuiltCourse {
   static constexpr int kButtons = 14;
-  std::vector<std::string> logged;
   LevelSelectionDp* ls = nullptr;
   int courseStarts = 0;
 
   void SetUp() override {
     openRuntime();
-    lw::Log::global().setEcho([this](const std::string& l) { logged.push_back(l); });
+    echoLog();
     rt.scenes().add(kPicker, 8, [this](lw::Scene& s) { build(s); });
     rt.scenes().add(kCourse, 12, [this](lw::Scene& s) {
       ++courseStarts;

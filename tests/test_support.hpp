@@ -16,6 +16,7 @@
 
 #include "core/statics.hpp"
 #include "engine/content.hpp"
+#include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/ads.hpp"
 #include "engine/services/kv_store.hpp"
@@ -114,6 +115,19 @@ struct HandBuiltCourse {
     lw::MobileControls::set(lw::MobileControl::Buttons);
     rt.setStore(std::make_unique<lw::KeyValueStore>(dir.path / "progress.db"));
     rt.trace().setSink([this](const std::string& line) { trace.push_back(line); });
+  }
+  // The log's lines, while echoed here.
+  std::vector<std::string> logged;
+  void echoLog() {
+    lw::Log::global().setEcho([this](const std::string& l) { logged.push_back(l); });
+  }
+  // Undoes openRuntime and echoLog, for the next test.
+  void closeRuntime() {
+    lw::Log::global().setEcho({});
+    lw::AdService::ram_ok = false;
+    lw::MobileControls::set(lw::MobileControl::Buttons);
+    rt.time().timeScale = 1.f;
+    resetStatics();
   }
   lw::GameObject& make(lw::Scene& s, const std::string& name, bool active, lw::GameObject* parent = nullptr) {
     lw::GameObject& o = s.create(name, parent);

@@ -1,6 +1,7 @@
 #include "scenes/kit/drive_controls.hpp"
 
 #include "engine/ui.hpp"
+#include "kit/driving_hud.hpp"
 #include "scenes/ui_layout.hpp"
 
 namespace kit {
@@ -23,6 +24,20 @@ OnScreenControls driveControls(const UiLayout& ui) {
   c.joystickGroup = &ui.require("joystickGroup");
   c.pedalsGroup = &ui.require("pedalsGroup");
   return c;
+}
+
+DrivingHud& courseDrivingHud(lw::GameObject& on, const UiLayout& ui) {
+  auto& hud = on.add<DrivingHud>();
+  hud.controls = driveControls(ui);
+  hud.speedNeedle = &ui.require<lw::UiImage>("speedNeedle");
+  hud.rpmNeedle = &ui.require<lw::UiImage>("rpmNeedle");
+  hud.dialTopKmh = 80.f;
+  hud.speedText = &ui.require<lw::UiText>("speedText");
+  hud.gearText = &ui.require<lw::UiText>("gearText");
+  hud.controlName = &ui.require<lw::UiText>("controlName");
+  hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
+  hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
+  return hud;
 }
 
 }  // namespace kit

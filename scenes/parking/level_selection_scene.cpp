@@ -8,13 +8,12 @@
 #include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "parking/level_selection_dp.hpp"
-#include "scenes/school/level_driving_scene.hpp"
+#include "scenes/kit/level_picker.hpp"
 #include "scenes/ui_layout.hpp"
 
 namespace {
 
 constexpr int kLevels = 15;
-constexpr int kPictures = 6;  // avatar0 .. avatar5, as on every screen
 
 }  // namespace
 
@@ -37,23 +36,12 @@ void buildParkingLevelSelection(lw::Scene& s) {
   m.NAME = &ui.require<lw::UiText>("NAME");
   m.level1 = &ui.require<lw::UiText>("level1");
   // Hidden until the start shows the player's own.
-  for (int i = 0; i < kPictures; ++i) {
-    m.Profile_Pic.push_back(&ui.require(fmt::format("Profile_Pic[{}]", i)));
-    m.Profile_Pic.back()->setActive(false);
-  }
+  m.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
+  for (lw::GameObject* pic : m.Profile_Pic) pic->setActive(false);
   m.lodingpnl = &ui.require("lodingpnl");
   m.lodingpnl->add<loding>();
   ui.require<lw::UiText>("lodingpnl/LoadingTip").text = "Tip: lay every segment, then drive slowly into the bay.";
-  animateLoadingLight(ui.require("lodingpnl/LoadingLight"));
+  kit::animateLoadingLight(ui.require("lodingpnl/LoadingLight"));
 
-  // The focus starts on the furthest level open to the player.
-  lw::GameObject* furthest = &ui.require("Level0Button");
-  for (int k = 0; k + 1 < kLevels; ++k)
-    if (progress::levelUnlocked(k)) furthest = m.LevelButton[static_cast<std::size_t>(k)];
-  furthest->require<lw::UiButton>().focusFirst = true;
-
-  ui.connect({{"", &m}});
-  auto& keys = s.system<lw::SceneKeys>();
-  keys.setPressFirst(lw::GameKey::Back, {"BackButton"});
-  keys.blockWhileShown(*m.lodingpnl);
+  kit::finishLevelPicker(s, ui, m, m.LevelButton, *m.lodingpnl);
 }

@@ -13,7 +13,7 @@
 #include "parking/gamemanager_dp.hpp"
 #include "props/brake.hpp"
 #include "scenes/kit/drive_controls.hpp"
-#include "scenes/school/level_driving_scene.hpp"
+#include "scenes/kit/level_picker.hpp"
 #include "scenes/ui_layout.hpp"
 
 namespace {
@@ -22,7 +22,6 @@ constexpr int kStartButtons = 3;
 // The segment column: the caption's band, then one button per step.
 constexpr float kRoadCardTop = 80.f;
 constexpr float kSegmentStep = 92.f;
-constexpr int kPictures = 6;  // avatar0 .. avatar5, as on every screen
 
 struct Sound {
   lw::SoundSource* GamemanagerDP::*field;
@@ -57,8 +56,7 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   mgr.TotalCoins = &ui.require<lw::UiText>("TotalCoins");
   mgr.levelcoin = &ui.require<lw::UiText>("levelcoin");
   mgr.panels = {&ui.require("failPanel"), &ui.require("pausePanel"), &ui.require("completePanel")};
-  mgr.Profile_Pic.clear();
-  for (int i = 0; i < kPictures; ++i) mgr.Profile_Pic.push_back(&ui.require(fmt::format("Profile_Pic[{}]", i)));
+  mgr.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
 
   mgr.Start_Glow.clear();
   for (int i = 0; i < kStartButtons; ++i) mgr.Start_Glow.push_back(&ui.require(fmt::format("Start_Glow[{}]", i)));
@@ -101,21 +99,12 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   }
 
   // The driving HUD, shown with the drive.
-  auto& hud = mgr.Gameplaybuttons->add<DrivingHud>();
-  hud.controls = kit::driveControls(ui);
-  hud.speedNeedle = &ui.require<lw::UiImage>("speedNeedle");
-  hud.rpmNeedle = &ui.require<lw::UiImage>("rpmNeedle");
-  hud.dialTopKmh = 80.f;
-  hud.speedText = &ui.require<lw::UiText>("speedText");
-  hud.gearText = &ui.require<lw::UiText>("gearText");
-  hud.controlName = &ui.require<lw::UiText>("controlName");
-  hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
-  hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
+  DrivingHud& hud = kit::courseDrivingHud(*mgr.Gameplaybuttons, ui);
   auto& stop = mgr.Gameplaybuttons->add<brake>();
   stop.Car = mgr.Player;
 
   ui.require<lw::UiText>("loding/LoadingTip").text = "Tip: the bay counts the moment you roll into it.";
-  animateLoadingLight(ui.require("loding/LoadingLight"));
+  kit::animateLoadingLight(ui.require("loding/LoadingLight"));
 
   ParkingHudLinks links;
   links.canvas = &ui.canvas();

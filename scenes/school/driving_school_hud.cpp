@@ -14,6 +14,7 @@
 #include "props/object_hided_p.hpp"
 #include "props/text_increment.hpp"
 #include "scenes/kit/drive_controls.hpp"
+#include "scenes/kit/level_picker.hpp"
 #include "scenes/school/level_driving_scene.hpp"
 #include "scenes/ui_layout.hpp"
 #include "school/gameplay.hpp"
@@ -81,16 +82,7 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
   }
 
   // The driving HUD and its banners.
-  auto& hud = mgr.ui->add<DrivingHud>();
-  hud.controls = kit::driveControls(ui);
-  hud.speedNeedle = &ui.require<lw::UiImage>("speedNeedle");
-  hud.rpmNeedle = &ui.require<lw::UiImage>("rpmNeedle");
-  hud.dialTopKmh = 80.f;
-  hud.speedText = &ui.require<lw::UiText>("speedText");
-  hud.gearText = &ui.require<lw::UiText>("gearText");
-  hud.controlName = &ui.require<lw::UiText>("controlName");
-  hud.leftLamp = &ui.require<lw::UiImage>("leftIndButton");
-  hud.rightLamp = &ui.require<lw::UiImage>("rightIndButton");
+  DrivingHud& hud = kit::courseDrivingHud(*mgr.ui, ui);
   hud.startButton = mgr.Engine_Satrt;
   mgr.ui->add<GameplayAds>();
 
@@ -107,7 +99,7 @@ DrivingSchoolHudLinks wireDrivingSchoolHud(lw::Scene& s, Gameplay& mgr, const st
   // Paused, the game's banner takes the top-left corner; resuming gives the
   // top back.
   mgr.panels[1]->add<game_play>();
-  animateLoadingLight(ui.require("loading/LoadingLight"));
+  kit::animateLoadingLight(ui.require("loading/LoadingLight"));
 
   DrivingSchoolHudLinks links;
   links.indicatorOnImage = &ui.require("indicatorOnImage");

@@ -11,13 +11,13 @@
 #include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "props/gif_file.hpp"
+#include "scenes/kit/level_picker.hpp"
 #include "scenes/ui_layout.hpp"
 #include "school/level_selection.hpp"
 
 namespace {
 
 constexpr int kLevels = 10;
-constexpr int kPictures = 6;  // avatar0 .. avatar5, as on every screen
 
 }  // namespace
 
@@ -28,13 +28,6 @@ std::vector<std::string> drivingSchoolLessonNames() {
   const lw::JsonDocument doc = lw::JsonDocument::load(file);
   for (const lw::JsonValue& level : doc.root().member("levels").list()) names.push_back(level.member("name").text());
   return names;
-}
-
-void animateLoadingLight(lw::GameObject& light) {
-  auto& gif = light.add<gifFile>();
-  gif.animatedImageObj = &light.require<lw::UiImage>();
-  for (const char* p : {"light_red", "light_yellow", "light_green", "light_yellow"})
-    for (int i = 0; i < 4; ++i) gif.animatedImages.emplace_back(p);
 }
 
 void buildLevelDriving(lw::Scene& s) {
@@ -49,28 +42,17 @@ void buildLevelDriving(lw::Scene& s) {
   m.totalCoins = &ui.require<lw::UiText>("totalCoins");
   m.NAME = &ui.require<lw::UiText>("NAME");
   // Hidden until the start shows the player's own.
-  for (int i = 0; i < kPictures; ++i) {
-    m.Profile_Pic.push_back(&ui.require(fmt::format("Profile_Pic[{}]", i)));
-    m.Profile_Pic.back()->setActive(false);
-  }
+  m.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
+  for (lw::GameObject* pic : m.Profile_Pic) pic->setActive(false);
   m.Loading = &ui.require("Loading");
   m.Loading->add<loding>();
   // An interstitial while the lesson loads.
   m.Loading->add<iter>();
-  animateLoadingLight(ui.require("Loading/LoadingLight"));
+  kit::animateLoadingLight(ui.require("Loading/LoadingLight"));
 
   const std::vector<std::string> names = drivingSchoolLessonNames();
   for (std::size_t n = 0; n < names.size() && n < kLevels; ++n)
     ui.require<lw::UiText>(fmt::format("LessonName{}", n)).text = names[n];
 
-  // The focus starts on the furthest lesson open to the player.
-  lw::GameObject* furthest = &ui.require("Level0Button");
-  for (int k = 0; k + 1 < kLevels; ++k)
-    if (progress::levelUnlocked(k)) furthest = m.LevelButton[static_cast<std::size_t>(k)];
-  furthest->require<lw::UiButton>().focusFirst = true;
-
-  ui.connect({{"", &m}});
-  auto& keys = s.system<lw::SceneKeys>();
-  keys.setPressFirst(lw::GameKey::Back, {"BackButton"});
-  keys.blockWhileShown(*m.Loading);
+  kit::finishLevelPicker(s, ui, m, m.LevelButton, *m.Loading);
 }

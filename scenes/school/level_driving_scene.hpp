@@ -11,6 +11,3 @@ void buildLevelDriving(lw::Scene& s);
 // The lesson names of assets/driving_school.json, in level order; empty when
 // the file is missing.
 std::vector<std::string> drivingSchoolLessonNames();
-
-// The loading panel's traffic light, cycling red, red and yellow, green, yellow.
-void animateLoadingLight(lw::GameObject& light);
