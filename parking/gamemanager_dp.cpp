@@ -21,8 +21,12 @@
 #include "engine/ui.hpp"
 #include "engine/vehicle/drive_input.hpp"
 #include "engine/vehicle/follow_camera.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
+
+using kit::need;
+using kit::show;
 
 struct Framing {
   float distance;
@@ -30,10 +34,6 @@ struct Framing {
 };
 // The follow camera's third-person framing of each vehicle.
 constexpr Framing kFraming[] = {{3.4f, 1.2f}, {3.f, 1.5f}, {2.75f, 1.f}, {3.2f, 1.5f}};
-
-lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::checkedNotNull(o, what); }
-
-void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
 
 void showAt(const std::vector<lw::GameObject*>& list, int index, const char* what, bool on) {
   show(lw::at(list, index, what), what, on);
@@ -130,23 +130,12 @@ void GamemanagerDP::remap(const lw::ObjectRemap& m) {
 // ---- The level and the vehicle ----
 
 int GamemanagerDP::levelNo() const {
-  const int n = statics().LevelSelectionDp_LevelNo;
-  if (n >= 0 && static_cast<std::size_t>(n) < levels.size()) return n;
-  if (!levelWarned_) {
-    levelWarned_ = true;
-    lw::logLine("GamemanagerDP: no level " + std::to_string(n) + ", using 0");
-  }
-  return 0;
+  return kit::indexOrFirst(statics().LevelSelectionDp_LevelNo, levels.size(), levelWarned_, "GamemanagerDP", "level");
 }
 
 int GamemanagerDP::vehicleIndex() const {
-  const int index = statics().VehicleSelectionNDp_index;
-  if (index >= 0 && static_cast<std::size_t>(index) < Player.size()) return index;
-  if (!vehicleWarned_) {
-    vehicleWarned_ = true;
-    lw::logLine("GamemanagerDP: no vehicle " + std::to_string(index) + ", using 0");
-  }
-  return 0;
+  return kit::indexOrFirst(statics().VehicleSelectionNDp_index, Player.size(), vehicleWarned_, "GamemanagerDP",
+                           "vehicle");
 }
 
 lw::GameObject* GamemanagerDP::vehicle() const {

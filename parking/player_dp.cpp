@@ -13,14 +13,13 @@
 #include "engine/scene.hpp"
 #include "engine/services/device.hpp"
 #include "parking/gamemanager_dp.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
 
-lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::checkedNotNull(o, what); }
-
-void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
-
-void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
+using kit::need;
+using kit::play;
+using kit::show;
 
 // `o` when it is still an object of the scene and not on its way out.
 lw::GameObject* liveOrNull(const lw::Scene& scene, const lw::GameObject* o) {

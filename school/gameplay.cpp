@@ -16,8 +16,13 @@
 #include "engine/ui.hpp"
 #include "engine/vehicle/drive_input.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
+
+using kit::need;
+using kit::play;
+using kit::show;
 
 constexpr double kSceneChangeWait = 3.0;
 constexpr double kInstructionHideWait = 4.0;
@@ -25,12 +30,6 @@ constexpr double kBrakeHelpTime = 0.3;
 constexpr float kTrafficDelay = 1.f;
 constexpr float kLoadingTime = 3.f;
 constexpr float kInstructionDelay = 2.f;
-
-lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::checkedNotNull(o, what); }
-
-void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
-
-void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
 
 }  // namespace
 
@@ -97,26 +96,13 @@ void Gameplay::remap(const lw::ObjectRemap& m) {
 // ---- The level and the vehicle ----
 
 int Gameplay::levelNo() const {
-  const int n = statics().LevelSelection_LevelNo;
-  if (n >= 0 && static_cast<std::size_t>(n) < levels.size()) return n;
-  if (!levelWarned_) {
-    levelWarned_ = true;
-    lw::logLine("Gameplay: no level " + std::to_string(n) + ", using 0");
-  }
-  return 0;
+  return kit::indexOrFirst(statics().LevelSelection_LevelNo, levels.size(), levelWarned_, "Gameplay", "level");
 }
 
 lw::GameObject* Gameplay::vehicle() const {
   if (!begun_ || player.empty()) return nullptr;
-  int index = statics().VehicleSelectionNDp_index;
-  if (index < 0 || static_cast<std::size_t>(index) >= player.size()) {
-    if (!vehicleWarned_) {
-      vehicleWarned_ = true;
-      lw::logLine("Gameplay: no vehicle " + std::to_string(index) + ", using 0");
-    }
-    index = 0;
-  }
-  return player[static_cast<std::size_t>(index)];
+  return player[static_cast<std::size_t>(
+      kit::indexOrFirst(statics().VehicleSelectionNDp_index, player.size(), vehicleWarned_, "Gameplay", "vehicle"))];
 }
 
 lw::VehicleController* Gameplay::controller() const {

@@ -15,19 +15,18 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "school/gameplay.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
+
+using kit::need;
+using kit::play;
+using kit::show;
 
 constexpr int kFinishPoints = 10;
 constexpr int kHintLevel = 4;
 
 Gameplay& manager() { return lw::checkedNotNull(Gameplay::instance(), "Gameplay instance"); }
-
-lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::checkedNotNull(o, what); }
-
-void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
-
-void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
 
 bool runsTheLight(int level) { return level == 2 || level == 9; }
 

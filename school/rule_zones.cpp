@@ -13,8 +13,12 @@
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/waypoint_follower.hpp"
 #include "school/gameplay.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
+
+using kit::play;
+using kit::show;
 
 constexpr double kJudgeDelay = 0.5;
 constexpr double kImageTime = 2.0;
@@ -30,10 +34,6 @@ bool isPlayer(const lw::Collider& c) { return c.gameObject().tag() == "Player"; 
 Gameplay& manager() { return lw::checkedNotNull(Gameplay::instance(), "Gameplay instance"); }
 
 lw::VehicleController& vehicleController() { return lw::checkedNotNull(manager().controller(), "vehicle controller"); }
-
-void show(lw::GameObject* o, const char* what, bool on) { lw::checkedNotNull(o, what).setActive(on); }
-
-void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
 
 // The step's time, as the physics sees it.
 float stepTime() { return lw::Time::kFixedStep; }

@@ -9,12 +9,12 @@
 #include "engine/waypoint_follower.hpp"
 #include "school_pro/game_manager_dp.hpp"
 #include "school_pro/tween_anims_dp.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
 
-lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::checkedNotNull(o, what); }
-
-void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
+using kit::need;
+using kit::show;
 
 void nothing() {}
 

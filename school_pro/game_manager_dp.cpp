@@ -23,18 +23,18 @@
 #include "props/rotate_around1.hpp"
 #include "props/traffic_signal.hpp"
 #include "school_pro/tween_anims_dp.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
+
+using kit::need;
+using kit::show;
 
 constexpr const char* kLeftTurnText = "Use left indicator to turn left.";
 constexpr const char* kTrafficLightsText = "When traffic lights green then you will go.";
 constexpr const char* kSpeedLimitText = "Do not go Above speed limit.";
 constexpr const char* kCrossingText = "Wait for the people to cross.";
 constexpr int kWalkers = 4;
-
-lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::checkedNotNull(o, what); }
-
-void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
 
 void setText(lw::UiText* t, const char* what, const std::string& text) { lw::checkedNotNull(t, what).text = text; }
 

@@ -9,9 +9,11 @@
 #include "engine/ui.hpp"
 #include "engine/vehicle/drive_input.hpp"
 #include "shell/shell_view.hpp"
+#include "kit/checked_parts.hpp"
 
 namespace {
-void show(lw::GameObject* o, const char* what, bool on) { lw::checkedNotNull(o, what).setActive(on); }
+
+using kit::show;
 }  // namespace
 
 void MainManuDP::start() {

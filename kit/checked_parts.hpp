@@ -1,0 +1,32 @@
+#pragma once
+// Checked use of a behaviour's object and sound fields: a missing one is a
+// checked error that ends only the handler or sequence using it.
+#include <cstddef>
+#include <string>
+
+#include "engine/audio.hpp"
+#include "engine/checked.hpp"
+#include "engine/log.hpp"
+#include "engine/object.hpp"
+
+namespace kit {
+
+inline lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::checkedNotNull(o, what); }
+
+// Shows or hides `o`.
+inline void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
+
+inline void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
+
+// `n` when it indexes a list of `size` entries, else 0; the first time, the
+// log says so ("OWNER: no WHAT n, using 0") and `warned` remembers it.
+inline int indexOrFirst(int n, std::size_t size, bool& warned, const char* owner, const char* what) {
+  if (n >= 0 && static_cast<std::size_t>(n) < size) return n;
+  if (!warned) {
+    warned = true;
+    lw::logLine(std::string(owner) + ": no " + what + " " + std::to_string(n) + ", using 0");
+  }
+  return 0;
+}
+
+}  // namespace kit
