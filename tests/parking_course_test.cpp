@@ -20,6 +20,7 @@
 #include "parking/player_dp.hpp"
 #include "props/knock_wobble.hpp"
 #include "props/platform_slide.hpp"
+#include "props/water_channel.hpp"
 #include "scenes/parking/course.hpp"
 #include "scenes/parking/level_builder.hpp"
 #include "test_support.hpp"
@@ -302,6 +303,47 @@ TEST_F(ParkingScene, ThePlatformCarriesTheCarOverTheGapThenLetsItGo) {
   EXPECT_FLOAT_EQ(car().require<lw::Rigidbody>().drag, PlayerDP::kAfterSlideDrag);
   EXPECT_NEAR(glm::dot(car().position() - from, way), kParkingGapLength - kParkingRaftLength, 0.6f);
   EXPECT_FLOAT_EQ(raft.require<PlatformSlide>().progress(), 1.f);
+}
+
+// A car driven into the water beside the platform is put back on a bank:
+// the near one while the platform waits there, the far one once it has
+// crossed; it never gets over by driving.
+TEST_F(ParkingScene, TheWaterTurnsBackACarThatMissesTheDeck) {
+  for (const bool crossedFirst : {false, true}) {
+    SCOPED_TRACE(crossedFirst ? "after the crossing" : "before it");
+    start(2);
+    build(2);
+    lw::GameObject& raft = *mgr->cube2;
+    const ParkingLevel& l = course.levels[2];
+    const glm::vec3 way = l.segments[static_cast<std::size_t>(l.hurdleSegment)].heading;
+    const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), way));
+    const glm::vec3 nearEdge = raft.position() - way * (kParkingRaftLength * 0.5f);
+    if (crossedFirst) {
+      putCarAt(raft);
+      seconds(8.6);
+      ASSERT_FLOAT_EQ(raft.require<PlatformSlide>().progress(), 1.f);
+    }
+    // Beside where the deck waits, heading over the water.
+    car().setPosition(nearEdge - way * 3.f + side * 3.4f + glm::vec3(0.f, 0.9f, 0.f));
+    car().setRotation(glm::angleAxis(std::atan2(way.x, way.z), glm::vec3(0, 1, 0)));
+    car().require<lw::Rigidbody>().setVelocity(way * 7.f);
+    frames(2);
+    const WaterChannel* water = nullptr;
+    for (const WaterChannel* w : scene->findComponents<WaterChannel>())
+      if (w->platform == &raft.require<PlatformSlide>()) water = w;
+    ASSERT_NE(water, nullptr);
+    for (int k = 0; k < 150 && water->rescues() == 0; ++k) {
+      car().require<lw::Rigidbody>().setVelocity(way * 7.f);
+      frames(1);
+    }
+    ASSERT_EQ(water->rescues(), 1);
+    const float along = glm::dot(car().position() - nearEdge, way);
+    if (crossedFirst)
+      EXPECT_GT(along, kParkingGapLength + 1.f);
+    else
+      EXPECT_LT(along, -1.f);
+    EXPECT_LT(glm::length(car().require<lw::Rigidbody>().velocity()), 0.1f);
+  }
 }
 
 TEST_F(ParkingScene, TheLiftHoldsTheCarAndTheTowBarrierOpensFourSecondsAfterTheCarArrives) {

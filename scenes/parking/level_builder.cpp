@@ -10,6 +10,7 @@
 #include "props/knock_wobble.hpp"
 #include "props/lookatcamera.hpp"
 #include "props/platform_slide.hpp"
+#include "props/water_channel.hpp"
 #include "props/rotate.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "engine/math.hpp"
@@ -195,12 +196,22 @@ class SegmentBuilder {
     }
     kit::worldMesh(c_.s, "channel", h, std::move(gap));
     kit::solidObject(c_.s, "solids", h, solid);
+    // Off the deck a car is fished out onto a bank. Not a zone of the level.
+    auto& water = volume(c_.s, "water", h, "Untagged", site_, d_, {2.f * (kHw + 3.f), kParkingGapLength});
+    water.require<lw::BoxCollider>().listed = false;
+    auto& channel = water.add<WaterChannel>();
+    channel.nearBank = at(-half - 3.5f, 0.f);
+    channel.farBank = at(half + 3.5f, 0.f);
+    channel.across = d_;
+    channel.waterHalf = {kHw + 3.f, half};
     if (!links) {
       MeshData bridge;
       roadBox(bridge, site_ + kUp * 0.07f, d_, glm::vec3(4.2f, 0.1f, kParkingGapLength + 0.6f), {0.55f, 0.38f, 0.22f});
       for (float side : {-1.f, 1.f})
         roadBox(bridge, at(0.f, side * 2.2f) + kUp * 0.6f, d_, glm::vec3(0.12f, 0.9f, kParkingGapLength), {0.45f, 0.3f, 0.18f});
       kit::worldMesh(c_.s, "bridge", h, std::move(bridge));
+      channel.deck = &water;  // the bridge runs through the middle
+      channel.deckHalf = {2.3f, half + 0.5f};
       return;
     }
     // The platform's own frame runs along the road, so it carries its
@@ -222,6 +233,9 @@ class SegmentBuilder {
     slide.param = "slider";
     slide.offset = d_ * (kParkingGapLength - kParkingRaftLength);
     slide.seconds = 8.f;
+    channel.deck = &raft;
+    channel.platform = &slide;
+    channel.deckHalf = {2.3f, kParkingRaftLength * 0.5f + 0.4f};
     links->cube2 = &raft;
     links->slid = &animator;
   }
