@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/statics.hpp"
+#include "engine/checked.hpp"
 #include "engine/runtime.hpp"
 #include "engine/render/renderable.hpp"
 #include "engine/vehicle/follow_camera.hpp"
@@ -21,12 +22,14 @@
 #include "scenes/kit/mesh_kit.hpp"
 #include "engine/math.hpp"
 #include "scenes/kit/mesh_objects.hpp"
+#include "scenes/kit/minimap_roads.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/walkers.hpp"
 #include "scenes/parking/course.hpp"
 #include "scenes/parking/level_builder.hpp"
 #include "scenes/parking/parking_ground.hpp"
 #include "scenes/parking/parking_hud.hpp"
+#include "scenes/ui_layout.hpp"
 
 namespace {
 
@@ -214,6 +217,22 @@ void buildParkingGamePlay(lw::Scene& s) {
 
   // The screens last: they read the levels' segment counts and the cars.
   wireParkingHud(s, mgr);
+
+  // The map goes with the driving controls and shows the level's path.
+  UiLayout mapUi(s, "minimapLayout");
+  mapUi.load("course_minimap", mgr.Gameplaybuttons);
+  std::vector<lw::UiMapLine> lines;
+  std::vector<glm::vec2> path{course.start.from};
+  for (const ParkingSegment& r : roads) {
+    lines.push_back({{r.from, r.to}, 2.f * kParkingRoadHalf});
+    path.push_back(r.to);
+  }
+  path.back() = {level.bay.x, level.bay.z};
+  lw::GameObject& mapNode = lw::checkedNotNull(mgr.Gameplaybuttons->findDescendant("minimap"), "minimap");
+  kit::Minimap& minimap = kit::addMinimap(mapNode.require<lw::UiMap>(), std::move(lines));
+  minimap.setRoute(std::move(path));
+  mapUi.connect({{"map", &minimap}});
+  mapUi.canvas().destroy();
 }
 
 void registerParkingScene(lw::SceneRegistry& registry, int buildIndex) {

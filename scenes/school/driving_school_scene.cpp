@@ -133,7 +133,7 @@ void buildDrivingSchool(lw::Scene& s) {
   // The map goes with the driving HUD and shows the level's route.
   {
     UiLayout mapUi(s, "minimapLayout");
-    mapUi.load("school_minimap", mgr.ui);
+    mapUi.load("course_minimap", mgr.ui);
     kit::Minimap& minimap = kit::addMinimap(s.require("ui/minimap").require<lw::UiMap>(), kit::minimapRoads(town));
     minimap.setRoute(level.route);
     mapUi.connect({{"map", &minimap}});
