@@ -195,7 +195,6 @@ class SegmentBuilder {
       roadSolid(solid, at(0.f, side * (kHw + 3.2f)) + kUp * 0.6f, d_, glm::vec3(0.4f, 1.2f, kParkingGapLength + 0.5f));
     }
     kit::worldMesh(c_.s, "channel", h, std::move(gap));
-    kit::solidObject(c_.s, "solids", h, solid);
     // Off the deck a car is fished out onto a bank. Not a zone of the level.
     auto& water = volume(c_.s, "water", h, "Untagged", site_, d_, {2.f * (kHw + 3.f), kParkingGapLength});
     water.require<lw::BoxCollider>().listed = false;
@@ -207,13 +206,17 @@ class SegmentBuilder {
     if (!links) {
       MeshData bridge;
       roadBox(bridge, site_ + kUp * 0.07f, d_, glm::vec3(4.2f, 0.1f, kParkingGapLength + 0.6f), {0.55f, 0.38f, 0.22f});
-      for (float side : {-1.f, 1.f})
+      for (float side : {-1.f, 1.f}) {
         roadBox(bridge, at(0.f, side * 2.2f) + kUp * 0.6f, d_, glm::vec3(0.12f, 0.9f, kParkingGapLength), {0.45f, 0.3f, 0.18f});
+        roadSolid(solid, at(0.f, side * 2.2f) + kUp * 0.6f, d_, glm::vec3(0.12f, 0.9f, kParkingGapLength));
+      }
       kit::worldMesh(c_.s, "bridge", h, std::move(bridge));
+      kit::solidObject(c_.s, "solids", h, solid);
       channel.deck = &water;  // the bridge runs through the middle
       channel.deckHalf = {2.3f, half + 0.5f};
       return;
     }
+    kit::solidObject(c_.s, "solids", h, solid);
     // The platform's own frame runs along the road, so it carries its
     // volume and rails as it goes.
     auto& raft = c_.s.create("cube2", &h);
