@@ -399,7 +399,37 @@ const char* parkingHurdleTitle(int type) {
   return type >= 0 && type < kParkingHurdleTypes ? kTitles[type] : "";
 }
 
-ParkingLevelObjects buildParkingLevel(ParkingBuildContext& c, const ParkingLevel& level, int n, lw::GameObject& root) {
+namespace {
+
+// A level the scene does not play keeps its place in every per-level list,
+// with the same objects and volumes, but no scenery: it is never shown.
+ParkingLevelObjects levelOutOfPlay(ParkingBuildContext& c, const ParkingLevel& level, int n, lw::GameObject& root) {
+  ParkingLevelObjects out;
+  for (std::size_t j = 0; j < level.segments.size(); ++j) {
+    auto& segment = c.s.create(fmt::format("LevelRoad[{}]", j), &root);
+    c.s.create("road", &segment);
+    auto& hurdles = c.s.create("hurdles", &segment);
+    for (int t = 0; t < kParkingHurdleTypes; ++t) c.s.create(fmt::format("hurdle[{}]", t), &hurdles).setActive(false);
+    segment.setActive(j + 1 == level.segments.size());
+    out.roads.push_back(&segment);
+  }
+  auto& finish = c.s.create(fmt::format("Finishpoint[{}]", n), &root);
+  volume(c.s, "complet", finish, "complet", level.bay, level.bayHeading, {2.6f, 3.4f});
+  finish.setActive(false);
+  out.finish = &finish;
+  out.particals = &c.s.create(fmt::format("particals[{}]", n), &root);
+  auto& endcam = c.s.create(fmt::format("endcam[{}]", n), &root);
+  endcam.add<lw::Camera>().farClip = 500.f;
+  endcam.setActive(false);
+  out.endcam = &endcam;
+  return out;
+}
+
+}  // namespace
+
+ParkingLevelObjects buildParkingLevel(ParkingBuildContext& c, const ParkingLevel& level, int n, lw::GameObject& root,
+                                      bool inPlay) {
+  if (!inPlay) return levelOutOfPlay(c, level, n, root);
   ParkingLevelObjects out;
   int pickUps = 0, props = 0;
   const std::size_t last = level.segments.size() - 1;

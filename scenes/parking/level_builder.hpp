@@ -51,7 +51,10 @@ inline constexpr float kParkingGapLength = 10.f;
 inline constexpr float kParkingRaftLength = 5.f;
 inline constexpr int kParkingStartSegments = 3;
 
-ParkingLevelObjects buildParkingLevel(ParkingBuildContext& c, const ParkingLevel& level, int n, lw::GameObject& root);
+// `inPlay` false: the level's objects and volumes without their scenery,
+// for a scene that plays another level.
+ParkingLevelObjects buildParkingLevel(ParkingBuildContext& c, const ParkingLevel& level, int n, lw::GameObject& root,
+                                      bool inPlay = true);
 // Start segment `k` of three, each its own surface, its hurdle children
 // showing which hurdle the level will carry.
 ParkingStartObjects buildParkingStart(ParkingBuildContext& c, const ParkingSegment& seg, int k, lw::GameObject& parent);

@@ -166,7 +166,8 @@ void buildParkingGamePlay(lw::Scene& s) {
   auto& levels = s.create("levels");
   for (std::size_t n = 0; n < course.levels.size(); ++n) {
     auto& root = s.create(fmt::format("levels[{}]", n), &levels);
-    const ParkingLevelObjects built = buildParkingLevel(ctx, course.levels[n], static_cast<int>(n), root);
+    const ParkingLevelObjects built =
+        buildParkingLevel(ctx, course.levels[n], static_cast<int>(n), root, static_cast<int>(n) == shown);
     root.setActive(false);
     mgr.levels.push_back(&root);
     mgr.Roads.push_back({built.roads});
