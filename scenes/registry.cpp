@@ -6,6 +6,7 @@
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "scenes/parking/level_selection_scene.hpp"
 #include "scenes/parking/parking_scene.hpp"
+#include "scenes/parking/parking_two_scene.hpp"
 #include "scenes/render_demo_scene.hpp"
 #include "scenes/runner_test_scene.hpp"
 #include "scenes/school/driving_school_scene.hpp"
@@ -31,6 +32,7 @@ void registerScenes(lw::SceneRegistry& registry) {
   registry.add("Levels_secoend", 10, placeholderScene("Levels_secoend"));
   registerDrivingSchoolScene(registry, 11);
   registerParkingScene(registry, 12);
+  registerParkingTwoScene(registry, 13);
 
   // Beds for the engine's own checks, after the game's scenes.
   registerTestDriveScene(registry, 90);
