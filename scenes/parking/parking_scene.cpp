@@ -25,6 +25,7 @@
 #include "scenes/kit/walkers.hpp"
 #include "scenes/parking/course.hpp"
 #include "scenes/parking/level_builder.hpp"
+#include "scenes/parking/parking_cars.hpp"
 #include "scenes/parking/parking_ground.hpp"
 #include "scenes/parking/parking_hud.hpp"
 
@@ -34,7 +35,6 @@ using kit::kUp;
 using lw::MeshData;
 
 constexpr int kFigures = 3;
-const glm::vec3 kLampAmber{1.f, 0.62f, 0.08f};
 
 // The level the scene is built for, as the manager will read it.
 int levelInPlay(std::size_t levels) {
@@ -85,18 +85,7 @@ lw::GameObject& figure(lw::Scene& s, lw::GameObject& parent, const ParkingSegmen
                         looks[m % kFigures], 0.f);
 }
 
-// Amber lamps at a car's corners on one side, and the celebration around it.
-lw::GameObject& lamps(lw::Scene& s, lw::GameObject& car, const lw::VehicleSpec& spec, const char* name, float side) {
-  MeshData m;
-  const glm::vec3 b = spec.body;
-  for (float end : {-1.f, 1.f})
-    kit::box(m, glm::vec3(side * (b.x * 0.5f + 0.02f), 0.05f, end * (b.z * 0.5f - 0.15f)), glm::vec3(0.08f, 0.12f, 0.22f),
-             kLampAmber);
-  auto& o = kit::meshObject(s, name, &car, std::move(m), false, kLampAmber * 0.9f, false);
-  o.setActive(false);
-  return o;
-}
-
+// The celebration around a car.
 lw::GameObject& celebration(lw::Scene& s, lw::GameObject& car) {
   MeshData m;
   for (int i = 0; i < 10; ++i) {
@@ -182,18 +171,8 @@ void buildParkingGamePlay(lw::Scene& s) {
   }
 
   // The drawing camera follows the chase camera while it runs; the end
-  // cameras stand before it, so they draw while shown. The pictures over
-  // the props turn to it.
-  auto& camObj = s.create("mycam");
-  for (lookatcamera* l : s.findComponents<lookatcamera>())
-    if (!l->cameraobject) l->cameraobject = &camObj;
-  auto& cam = camObj.add<lw::Camera>();
-  cam.farClip = 700.f;
-  auto& rig = camObj.add<CourseCameraRig>();
-  rig.follow = &follow.require<lw::FollowCamera>();
-  rig.cars = &mgr;
-  rig.camera = &cam;
-  rig.introSeconds = 0.f;
+  // cameras stand before it, so they draw while shown.
+  parkingDrawingCamera(s, follow, mgr);
 
   // One car per garage vehicle at the start, each with the handler; the
   // manager shows the chosen one.
@@ -205,8 +184,8 @@ void buildParkingGamePlay(lw::Scene& s) {
         auto& handler = car.add<PlayerDP>();
         handler.game = &mgr;
         handler.particals = &celebration(s, car);
-        mgr.rightindicator.push_back(&lamps(s, car, specs[i], "rightindicator", 1.f));
-        mgr.leftindicator.push_back(&lamps(s, car, specs[i], "leftindicator", -1.f));
+        mgr.rightindicator.push_back(&parkingIndicatorLamp(s, car, specs[i], "rightindicator", 1.f));
+        mgr.leftindicator.push_back(&parkingIndicatorLamp(s, car, specs[i], "leftindicator", -1.f));
         car.setActive(false);
         mgr.Player.push_back(&car);
       });
