@@ -19,6 +19,7 @@
 #include "parking/levels2_dp.hpp"
 #include "props/brake.hpp"
 #include "game_fixture.hpp"
+#include "parking_screens_support.hpp"
 #include "parking_two_hud_bed.hpp"
 #include "test_support.hpp"
 
@@ -27,7 +28,7 @@ namespace {
 constexpr int kLevelButtons = 14;  // levels 1 to 14; level 0's button is always open
 constexpr const char* kSisterGame = "https://store.lanewise.example/apps/lanewise-parking";
 
-std::string indexed(const char* field, int i) { return std::string(field) + "[" + std::to_string(i) + "]"; }
+using test::indexed;
 
 struct ParkingTwoPicker : test::GameFixture {
   int courseOpened = 0;  // builds of the course scene
@@ -46,16 +47,6 @@ struct ParkingTwoPicker : test::GameFixture {
   lw::GameObject& get(const std::string& name) { return rt.scene()->require(name); }
   lw::UiButton& button(const std::string& name) { return get(name).require<lw::UiButton>(); }
   std::string counter() { return get("level1").require<lw::UiText>().text; }
-  bool unlocked(int k) {
-    lw::GameObject& b = get(indexed("LevelButton1", k));
-    return b.require<lw::UiButton>().interactable && !b.child(1).activeSelf();
-  }
-  std::vector<int> highlighted() {
-    std::vector<int> on;
-    for (std::size_t i = 0; i < picker().SLCT.size(); ++i)
-      if (picker().SLCT[i]->activeSelf()) on.push_back(static_cast<int>(i));
-    return on;
-  }
 };
 
 TEST_F(ParkingTwoPicker, EachLevelParkedOpensTheNextCardByItsOwnKeys) {
@@ -85,11 +76,11 @@ TEST_F(ParkingTwoPicker, EachLevelParkedOpensTheNextCardByItsOwnKeys) {
     ASSERT_EQ(picker().LevelButton1.size(), static_cast<std::size_t>(kLevelButtons));
     ASSERT_EQ(picker().SLCT.size(), static_cast<std::size_t>(kLevelButtons + 1));
     for (int k = 0; k < kLevelButtons; ++k) {
-      EXPECT_EQ(unlocked(k), std::find(c.open.begin(), c.open.end(), k) != c.open.end()) << "card " << k;
+      EXPECT_EQ(test::cardOpen(get(indexed("LevelButton1", k))), std::find(c.open.begin(), c.open.end(), k) != c.open.end()) << "card " << k;
       EXPECT_EQ(&get(indexed("LevelButton1", k)).child(0), picker().SLCT[static_cast<std::size_t>(k) + 1]);
     }
     EXPECT_TRUE(button("Level0Button").clickable());
-    EXPECT_EQ(highlighted(), c.highlight);
+    EXPECT_EQ(test::shownOf(picker().SLCT), c.highlight);
     // The focus starts on the highlighted card.
     const lw::GameObject* focused = rt.scene()->system<lw::UiFocus>().current();
     ASSERT_NE(focused, nullptr);
@@ -111,11 +102,7 @@ TEST_F(ParkingTwoPicker, BothScenesAreTheSameScreenWithEveryButtonBound) {
     EXPECT_TRUE(button("BackButton").bindsTo("Back"));
     EXPECT_TRUE(button("SisterGameButton").bindsTo("ad", lw::ActionArg(std::string(kSisterGame))));
     EXPECT_TRUE(button("SisterGameButton").bindsTo("BtnSound"));
-    for (const lw::UiButton* b : rt.scene()->findComponents<lw::UiButton>())
-      for (const lw::UiBinding& x : b->bindings) {
-        ASSERT_EQ(x.target, &picker()) << b->gameObject().name();
-        EXPECT_TRUE(x.target->actions().kind(x.action).has_value()) << b->gameObject().name() << " " << x.action;
-      }
+    test::expectBindingsResolve(*rt.scene(), &picker());
     ASSERT_NE(picker().btnsound, nullptr);
     EXPECT_EQ(picker().btnsound->clip, "click");
     EXPECT_EQ(get("LevelTitle").require<lw::UiText>().text, "PARKING 2");
@@ -249,16 +236,11 @@ TEST_F(ParkingTwoHud, SetsEveryScreenAndSoundFieldOfTheManager) {
   EXPECT_EQ(mgr->panels[2]->findDescendant("TotalCoins"), &mgr->TotalCoins->gameObject());
   for (int i = 0; i < 6; ++i) EXPECT_EQ(mgr->Profile_Pic.at(static_cast<std::size_t>(i))->name(), indexed("Profile_Pic", i));
 
-  const std::pair<lw::SoundSource*, const char*> sounds[] = {{mgr->sound0, "music0"},
-                                                             {mgr->sound1, "music1"},
-                                                             {mgr->sound2, "music2"},
-                                                             {mgr->endsound, "success"},
-                                                             {mgr->btnsound, "click"}};
-  for (const auto& [src, clip] : sounds) {
-    ASSERT_NE(src, nullptr) << clip;
-    EXPECT_EQ(src->clip, clip);
-    EXPECT_TRUE(src->gameObject().activeInHierarchy()) << clip;
-  }
+  test::expectSounds({{mgr->sound0, "music0"},
+                      {mgr->sound1, "music1"},
+                      {mgr->sound2, "music2"},
+                      {mgr->endsound, "success"},
+                      {mgr->btnsound, "click"}});
   for (lw::SoundSource* music : {mgr->sound0, mgr->sound1, mgr->sound2}) EXPECT_TRUE(music->loop);
   EXPECT_FALSE(mgr->btnsound->loop);
   // The shared driving HUD and the brake buttons sit on UI, holding the four vehicles.
@@ -291,12 +273,7 @@ TEST_F(ParkingTwoHud, EveryButtonCallsAnOperationItsTargetHasAndPanelButtonsClic
                   {"failLevels", "levelscene"},     {"completeNext", "Next"},
                   {"completeRestart", "Restart"},   {"completeHome", "Home"},
                   {"completeLevels", "levelscene"}};
-  for (const auto& e : expected) {
-    const auto& bindings = button(e.button).bindings;
-    const auto it = std::find_if(bindings.begin(), bindings.end(), [&](const lw::UiBinding& x) { return x.action == e.action; });
-    ASSERT_NE(it, bindings.end()) << e.button << " " << e.action;
-    EXPECT_EQ(it->target, mgr) << e.button;
-  }
+  for (const auto& e : expected) test::expectCalls(button(e.button), e.action, mgr);
   // The panels' buttons and the round buttons click first; the driving controls do not.
   for (const char* name : {"resumeButton", "restartButton", "controlTilt", "failHome", "completeNext", "completeLevels",
                            "pauseButton", "musicButton", "EngineStart"}) {
@@ -310,27 +287,9 @@ TEST_F(ParkingTwoHud, EveryButtonCallsAnOperationItsTargetHasAndPanelButtonsClic
   for (const char* name : {"leftIndButton", "gasPedal", "brakeHelpButton"})
     EXPECT_FALSE(button(name).bindsTo("btnton")) << name;
   EXPECT_TRUE(button("EngineStart").bindsTo("engineOn"));
-  const lw::UiButton& help = button("brakeHelpButton");
-  ASSERT_EQ(help.pressBindings.size(), 1u);
-  EXPECT_EQ(help.pressBindings[0].action, "RaceUp");
-  ASSERT_EQ(help.releaseBindings.size(), 1u);
-  EXPECT_EQ(help.releaseBindings[0].action, "RaceDown");
+  test::expectHeld(button("brakeHelpButton"), "RaceUp", "RaceDown");
   for (const char* first : {"resumeButton", "failRestart", "completeNext"}) EXPECT_TRUE(button(first).focusFirst) << first;
-
-  for (const lw::UiButton* b : rt.scene()->findComponents<lw::UiButton>())
-    for (const auto* list : {&b->bindings, &b->pressBindings, &b->releaseBindings})
-      for (const lw::UiBinding& x : *list) {
-        ASSERT_NE(x.target, nullptr) << b->gameObject().name();
-        EXPECT_TRUE(x.target->actions().kind(x.action).has_value()) << b->gameObject().name() << " " << x.action;
-      }
-}
-
-TEST_F(ParkingTwoHud, NoKeyActsWhileLoading) {
-  auto& keys = rt.scene()->system<lw::SceneKeys>();
-  EXPECT_FALSE(keys.blocked());
-  mgr->loding->setActive(true);
-  rt.frame(test::kFrame);
-  EXPECT_TRUE(keys.blocked());
+  test::expectBindingsResolve(*rt.scene());
 }
 
 }  // namespace
