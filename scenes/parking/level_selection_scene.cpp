@@ -5,11 +5,8 @@
 #include "ads/loding.hpp"
 #include "core/keys.hpp"
 #include "engine/audio.hpp"
-#include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "parking/level_selection_dp.hpp"
-#include "scenes/kit/level_picker.hpp"
-#include "scenes/ui_layout.hpp"
 
 namespace {
 
@@ -17,31 +14,37 @@ constexpr int kLevels = 15;
 
 }  // namespace
 
-void buildParkingLevelSelection(lw::Scene& s) {
-  UiLayout ui(s);
-  ui.load("level_selection");
+void buildParkingPicker(lw::Scene& s, UiLayout& ui, const ParkingPickerFields& f, const ParkingPickerLook& look) {
+  ui.load(look.screen, nullptr, look.vars);
 
-  auto& m = s.create("LevelManager").add<LevelSelectionDp>();
-  s.setManager(&m);
-  auto& click = s.create("btnsound", &s.require("LevelManager")).add<lw::SoundSource>();
+  auto& click = s.create("btnsound", &f.manager.gameObject()).add<lw::SoundSource>();
   click.clip = "click";
-  m.btnsound = &click;
+  f.btnsound = &click;
   // Level 0's card is outside the list and always open.
-  m.SELECTEDIMG.push_back(&ui.require("SELECTEDIMG[0]"));
+  f.highlights.push_back(&ui.require(fmt::format("{}[0]", look.glow)));
   for (int k = 0; k + 1 < kLevels; ++k) {
-    m.LevelButton.push_back(&ui.require(fmt::format("LevelButton[{}]", k)));
-    m.SELECTEDIMG.push_back(&ui.require(fmt::format("SELECTEDIMG[{}]", k + 1)));
+    f.levelButtons.push_back(&ui.require(fmt::format("{}[{}]", look.buttons, k)));
+    f.highlights.push_back(&ui.require(fmt::format("{}[{}]", look.glow, k + 1)));
   }
-  m.TotalCoins = &ui.require<lw::UiText>("TotalCoins");
-  m.NAME = &ui.require<lw::UiText>("NAME");
-  m.level1 = &ui.require<lw::UiText>("level1");
+  f.cash = &ui.require<lw::UiText>("TotalCoins");
+  f.name = &ui.require<lw::UiText>("NAME");
+  f.counter = &ui.require<lw::UiText>("level1");
   // Hidden until the start shows the player's own.
-  m.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
-  for (lw::GameObject* pic : m.Profile_Pic) pic->setActive(false);
-  m.lodingpnl = &ui.require("lodingpnl");
-  m.lodingpnl->add<loding>();
-  ui.require<lw::UiText>("lodingpnl/LoadingTip").text = "Tip: lay every segment, then drive slowly into the bay.";
+  f.pictures = ui.requireList("Profile_Pic", kProfilePictures);
+  for (lw::GameObject* pic : f.pictures) pic->setActive(false);
+  f.loading = &ui.require("lodingpnl");
+  f.loading->add<loding>();
+  ui.require<lw::UiText>("lodingpnl/LoadingTip").text = look.tip;
   kit::animateLoadingLight(ui.require("lodingpnl/LoadingLight"));
 
-  kit::finishLevelPicker(s, ui, m, m.LevelButton, *m.lodingpnl);
+  kit::finishLevelPicker(s, ui, f.manager, f.levelButtons, *f.loading, look.done);
+}
+
+void buildParkingLevelSelection(lw::Scene& s) {
+  UiLayout ui(s);
+  auto& m = s.create("LevelManager").add<LevelSelectionDp>();
+  s.setManager(&m);
+  buildParkingPicker(s, ui, {m, m.btnsound, m.lodingpnl, m.LevelButton, m.SELECTEDIMG, m.Profile_Pic, m.TotalCoins, m.NAME, m.level1},
+                     {"level_selection", "LevelButton", "SELECTEDIMG",
+                      "Tip: lay every segment, then drive slowly into the bay.", progress::levelUnlocked});
 }
