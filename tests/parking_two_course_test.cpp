@@ -282,7 +282,7 @@ TEST_F(ParkingTwoScene, TheFireworksRiseAndBurst) {
   }
   EXPECT_TRUE(rose);
   EXPECT_TRUE(burst);
-  EXPECT_GT(highest, 8.f);
+  EXPECT_GT(highest, 5.f);
 }
 
 // ---- the game binary on each level's script --------------------------------

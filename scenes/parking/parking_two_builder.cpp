@@ -214,11 +214,13 @@ std::vector<glm::vec3> ballDirections(int n) {
 }
 
 lw::GameObject& fireworks(lw::Scene& s, lw::GameObject& parent, const ParkingTwoLevel& l, int n) {
+  // Beyond the bay's far end, so that they rise before the driver's eyes.
   auto& o = s.create(fmt::format("firwork[{}]", n), &parent);
-  o.setPosition(ground(l, l.bay.at));
+  const glm::vec3 beyond = l.bay.point(l.bay.size.y * 0.5f + 8.f, 0.f);
+  o.setPosition(glm::vec3(beyond.x, l.bayHeight, beyond.z));
   auto& show = o.add<FireworkShow>();
   const glm::vec3 colours[] = {{1.f, 0.2f, 0.15f}, {1.f, 0.8f, 0.2f}, {0.25f, 1.f, 0.35f}, {0.3f, 0.55f, 1.f}, {1.f, 0.35f, 0.9f}};
-  const glm::vec3 tops[] = {{-3.f, 11.f, 2.f}, {3.5f, 13.f, -1.f}, {0.f, 15.f, 3.f}, {-4.f, 12.5f, -3.f}, {4.f, 10.5f, 3.5f}};
+  const glm::vec3 tops[] = {{-3.f, 7.f, 2.f}, {3.5f, 9.f, -1.f}, {0.f, 10.5f, 3.f}, {-4.f, 8.5f, -3.f}, {4.f, 6.5f, 3.5f}};
   const std::vector<glm::vec3> dirs = ballDirections(22);
   for (int k = 0; k < 5; ++k) {
     FireworkShow::Shell shell;
@@ -234,8 +236,9 @@ lw::GameObject& fireworks(lw::Scene& s, lw::GameObject& parent, const ParkingTwo
     MeshData streaks;
     for (const glm::vec3& d : dirs) {
       const glm::mat4 along = glm::translate(glm::mat4(1.f), d * 0.72f) * glm::toMat4(glm::rotation(glm::vec3(0.f, 0.f, 1.f), d));
-      kit::box(streaks, glm::vec3(0.f), glm::vec3(0.05f, 0.05f, 0.5f), colours[k], along);
-      kit::box(streaks, glm::vec3(0.f, 0.f, 0.28f), glm::vec3(0.1f), glm::vec3(1.f, 1.f, 0.9f), along);
+      // Thin at unit radius: the burst is drawn scaled up to its spread.
+      kit::box(streaks, glm::vec3(0.f), glm::vec3(0.012f, 0.012f, 0.5f), colours[k], along);
+      kit::box(streaks, glm::vec3(0.f, 0.f, 0.27f), glm::vec3(0.035f), glm::vec3(1.f, 1.f, 0.9f), along);
     }
     auto& burst = kit::meshObject(s, fmt::format("burst[{}]", k), &o, std::move(streaks), false, colours[k], false);
     burst.setActive(false);
