@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,40 @@ inline Played playScript(const TempDir& dir, const std::string& scene, const std
   r.out = slurp(out);
   r.err = slurp(err);
   return r;
+}
+
+// A script from tests/scripts played by the game binary from `scene`.
+inline Played playTestScript(const TempDir& dir, const std::string& scene, const std::string& name) {
+  return playScript(dir, scene, std::string(LANEWISE_SCRIPT_DIR) + "/" + name);
+}
+
+// How many times `line` occurs in `out`.
+inline int occurrences(const std::string& out, const std::string& line) {
+  int n = 0;
+  for (auto at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+  return n;
+}
+
+// `f` on `o` and everything below it.
+inline void eachBelow(lw::GameObject& o, const std::function<void(lw::GameObject&)>& f) {
+  f(o);
+  for (int i = 0; i < o.childCount(); ++i) eachBelow(o.child(i), f);
+}
+
+// A level script's run: it ended well, stored `doneKey` = 1 and
+// `counterKey` = `counter`, and after both sent `event`, once.
+inline void expectLevelCompleted(const Played& r, const std::string& doneKey, const std::string& counterKey, int counter,
+                                 const std::string& event) {
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const auto done = r.out.find(" store set " + doneKey + " 1\n");
+  const auto counted = r.out.find(" store set " + counterKey + " " + std::to_string(counter) + "\n");
+  const auto sent = r.out.find(" event " + event + "\n");
+  ASSERT_NE(done, std::string::npos) << r.out;
+  ASSERT_NE(counted, std::string::npos) << r.out;
+  ASSERT_NE(sent, std::string::npos) << r.out;
+  EXPECT_LT(done, sent);
+  EXPECT_LT(counted, sent);
+  EXPECT_EQ(occurrences(r.out, " event " + event + "\n"), 1);
 }
 
 }  // namespace test

@@ -159,10 +159,7 @@ TEST(ParkingTwoData, BadLayoutsNameTheFileTheLevelAndTheFault) {
 
 // ---- the scene, built in this process ----------------------------------------
 
-void eachBelow(lw::GameObject& o, const std::function<void(lw::GameObject&)>& f) {
-  f(o);
-  for (int i = 0; i < o.childCount(); ++i) eachBelow(o.child(i), f);
-}
+using test::eachBelow;
 
 struct ParkingTwoScene : test::GameFixture {
   lw::Scene* scene = nullptr;
@@ -287,16 +284,12 @@ TEST_F(ParkingTwoScene, TheFireworksRiseAndBurst) {
 
 // ---- the game binary on each level's script --------------------------------
 
+using test::occurrences;
 using test::Played;
 
-Played lanewise(const test::TempDir& dir, const std::string& script) {
-  return test::playScript(dir, "Modeselection", std::string(LANEWISE_SCRIPT_DIR) + "/" + script);
-}
-
-int count(const std::string& out, const std::string& line) {
-  int n = 0;
-  for (auto at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
-  return n;
+// Every script starts where the player picks a course.
+Played fromModeSelection(const test::TempDir& dir, const std::string& script) {
+  return test::playTestScript(dir, "Modeselection", script);
 }
 
 class ParkingTwoScript : public ::testing::TestWithParam<int> {};
@@ -304,18 +297,10 @@ class ParkingTwoScript : public ::testing::TestWithParam<int> {};
 TEST_P(ParkingTwoScript, DrivesFromTheStartIntoTheBayTouchingNothing) {
   const int n = GetParam();
   test::TempDir dir;
-  const Played r = lanewise(dir, "parking_two_level_" + std::to_string(n) + ".lws");
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const Played r = fromModeSelection(dir, "parking_two_level_" + std::to_string(n) + ".lws");
   const std::string level = std::to_string(n);
-  const auto done = r.out.find(" store set Levels" + level + " 1\n");
-  const auto counter = r.out.find(" store set Levelnok1 " + std::to_string(n + 1) + "\n");
-  const auto event = r.out.find(" event PARKING_TWO=" + level + "\n");
-  ASSERT_NE(done, std::string::npos) << r.out;
-  ASSERT_NE(counter, std::string::npos) << r.out;
-  ASSERT_NE(event, std::string::npos) << r.out;
-  EXPECT_LT(done, event);
-  EXPECT_EQ(count(r.out, " event PARKING_TWO=" + level + "\n"), 1);
-  EXPECT_EQ(count(r.out, " vibrate\n"), 0) << r.out;
+  test::expectLevelCompleted(r, "Levels" + level, "Levelnok1", n + 1, "PARKING_TWO=" + level);
+  EXPECT_EQ(occurrences(r.out, " vibrate\n"), 0) << r.out;
   // The script drives: it never puts the car anywhere.
   const std::string text = test::slurp(std::string(LANEWISE_SCRIPT_DIR) + "/parking_two_level_" + level + ".lws");
   EXPECT_EQ(text.find("\ngoto"), std::string::npos);
@@ -328,17 +313,17 @@ INSTANTIATE_TEST_SUITE_P(Levels, ParkingTwoScript, ::testing::Range(0, 15));
 TEST(ParkingTwoLossScripts, AMarkerLosesAtOnceAndThreeStrikesLoseTheLevel) {
   {
     test::TempDir dir;
-    const Played r = lanewise(dir, "parking_two_marker_loss.lws");
+    const Played r = fromModeSelection(dir, "parking_two_marker_loss.lws");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_EQ(count(r.out, " vibrate\n"), 0) << r.out;
+    EXPECT_EQ(occurrences(r.out, " vibrate\n"), 0) << r.out;
     EXPECT_EQ(r.out.find("PARKING_TWO=5"), std::string::npos);
   }
   {
     test::TempDir dir;
-    const Played r = lanewise(dir, "parking_two_strikes.lws");
+    const Played r = fromModeSelection(dir, "parking_two_strikes.lws");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     // Three strikes, each one vibration and no siren; the fourth bump is none.
-    EXPECT_EQ(count(r.out, " vibrate\n"), 3) << r.out;
+    EXPECT_EQ(occurrences(r.out, " vibrate\n"), 3) << r.out;
     EXPECT_EQ(r.out.find(" sound sir\n"), std::string::npos);
     EXPECT_EQ(r.out.find("PARKING_TWO=7"), std::string::npos);
   }

@@ -2,6 +2,7 @@
 // Checks both parking courses' readers make: faults of a level start with
 // "level N: ", and what a level lays out stays on the lot's open ground,
 // inside the bays, lamps and fence round its edge.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,8 @@ std::string parkingLevelWhere(int level);
 inline float parkingOpenReach(float lotHalf) { return lotHalf - kParkingEdgeBand; }
 // The course's level list, failing unless it holds exactly `count` levels.
 std::vector<lw::JsonValue> parkingLevelList(const lw::JsonValue& levels, int count);
+
+// The level a scene is built for: the chosen one, or 0 when it is out of range.
+inline int parkingLevelInPlay(int chosen, std::size_t levels) {
+  return chosen >= 0 && static_cast<std::size_t>(chosen) < levels ? chosen : 0;
+}

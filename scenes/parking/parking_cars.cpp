@@ -1,10 +1,6 @@
 #include "scenes/parking/parking_cars.hpp"
 
 #include "engine/render/renderable.hpp"
-#include "engine/vehicle/follow_camera.hpp"
-#include "kit/course_camera_rig.hpp"
-#include "props/car_list.hpp"
-#include "props/lookatcamera.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "scenes/kit/mesh_objects.hpp"
 
@@ -22,18 +18,4 @@ lw::GameObject& parkingIndicatorLamp(lw::Scene& s, lw::GameObject& car, const lw
   auto& o = kit::meshObject(s, name, &car, std::move(m), false, kLampAmber * 0.9f, false);
   o.setActive(false);
   return o;
-}
-
-lw::GameObject& parkingDrawingCamera(lw::Scene& s, lw::GameObject& follow, CarList& cars) {
-  auto& camObj = s.create("mycam");
-  for (lookatcamera* l : s.findComponents<lookatcamera>())
-    if (!l->cameraobject) l->cameraobject = &camObj;
-  auto& cam = camObj.add<lw::Camera>();
-  cam.farClip = 700.f;
-  auto& rig = camObj.add<CourseCameraRig>();
-  rig.follow = &follow.require<lw::FollowCamera>();
-  rig.cars = &cars;
-  rig.camera = &cam;
-  rig.introSeconds = 0.f;
-  return camObj;
 }

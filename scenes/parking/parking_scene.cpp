@@ -24,6 +24,7 @@
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/walkers.hpp"
 #include "scenes/parking/course.hpp"
+#include "scenes/parking/course_checks.hpp"
 #include "scenes/parking/level_builder.hpp"
 #include "scenes/parking/parking_cars.hpp"
 #include "scenes/parking/parking_ground.hpp"
@@ -35,12 +36,6 @@ using kit::kUp;
 using lw::MeshData;
 
 constexpr int kFigures = 3;
-
-// The level the scene is built for, as the manager will read it.
-int levelInPlay(std::size_t levels) {
-  const int n = statics().LevelSelectionDp_LevelNo;
-  return n >= 0 && static_cast<std::size_t>(n) < levels ? n : 0;
-}
 
 // Spots along the level's roads, nearest first, each facing the way of its
 // road nearest `heading`.
@@ -104,7 +99,7 @@ lw::GameObject& celebration(lw::Scene& s, lw::GameObject& car) {
 void buildParkingGamePlay(lw::Scene& s) {
   const auto specs = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json");
   const ParkingCourse course = loadParkingCourse(lw::assetDir() / "parking.json");
-  const int shown = levelInPlay(course.levels.size());
+  const int shown = parkingLevelInPlay(statics().LevelSelectionDp_LevelNo, course.levels.size());
   const ParkingLevel& level = course.levels[static_cast<std::size_t>(shown)];
 
   auto& mgrObj = s.create("GamemanagerDP");
@@ -172,7 +167,7 @@ void buildParkingGamePlay(lw::Scene& s) {
 
   // The drawing camera follows the chase camera while it runs; the end
   // cameras stand before it, so they draw while shown.
-  parkingDrawingCamera(s, follow, mgr);
+  kit::drawingCamera(s, follow, mgr, 700.f);
 
   // One car per garage vehicle at the start, each with the handler; the
   // manager shows the chosen one.

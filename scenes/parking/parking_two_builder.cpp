@@ -25,10 +25,8 @@ using kit::kUp;
 using lw::MeshData;
 
 constexpr float kVolumeHeight = 3.f;
-const glm::vec3 kYellow{0.95f, 0.78f, 0.12f};
-const glm::vec3 kRed{0.86f, 0.12f, 0.1f};
-const glm::vec3 kOrange{1.f, 0.45f, 0.05f};
-const glm::vec3 kConcrete{0.7f, 0.69f, 0.66f};
+using kit::palette::kConcrete;
+using kit::palette::kConeOrange;
 const glm::vec3 kDeck{0.47f, 0.48f, 0.5f};
 const glm::vec3 kBlack{0.1f, 0.1f, 0.1f};
 
@@ -56,7 +54,7 @@ MeshData lineMesh(const ParkingTwoArea& a, float y) {
   const float step = len / static_cast<float>(dashes);
   for (int i = 0; i < dashes; ++i) {
     const glm::vec3 c = a.point(-len * 0.5f + step * (static_cast<float>(i) + 0.5f), 0.f) + kUp * y;
-    kit::groundStrip(m, c, a.along(), step, a.size.x, i % 2 ? kit::kPaintWhite : kRed, 0.02f);
+    kit::groundStrip(m, c, a.along(), step, a.size.x, i % 2 ? kit::kPaintWhite : kit::palette::kHazardRed, 0.02f);
   }
   return m;
 }
@@ -67,12 +65,12 @@ MeshData conesMesh(const ParkingTwoArea& a, float y) {
   const bool alongLength = a.size.y >= a.size.x;
   const float span = alongLength ? a.size.y : a.size.x;
   const int cones = std::max(2, static_cast<int>(span / 1.2f) + 1);
-  kit::box(m, glm::vec3(0.f, 0.012f, 0.f), glm::vec3(a.size.x, 0.012f, a.size.y), kYellow, frameOf(a, glm::vec3(a.at.x, y, a.at.y)));
+  kit::box(m, glm::vec3(0.f, 0.012f, 0.f), glm::vec3(a.size.x, 0.012f, a.size.y), kit::palette::kHazardYellow, frameOf(a, glm::vec3(a.at.x, y, a.at.y)));
   for (int i = 0; i < cones; ++i) {
     const float t = -span * 0.5f + 0.3f + (span - 0.6f) * static_cast<float>(i) / static_cast<float>(cones - 1);
     const glm::vec3 base = (alongLength ? a.point(t, 0.f) : a.point(0.f, t)) + kUp * y;
     kit::box(m, base + kUp * 0.03f, glm::vec3(0.42f, 0.06f, 0.42f), kBlack);
-    lw::mesh::append(m, kit::units().cone, kit::placed(base + kUp * 0.06f, 0.f, glm::vec3(0.32f, 0.72f, 0.32f)), kOrange);
+    lw::mesh::append(m, kit::units().cone, kit::placed(base + kUp * 0.06f, 0.f, glm::vec3(0.32f, 0.72f, 0.32f)), kConeOrange);
     kit::box(m, base + kUp * 0.42f, glm::vec3(0.21f, 0.1f, 0.21f), kit::kPaintWhite);
   }
   return m;
@@ -90,7 +88,7 @@ MeshData kerbMesh(const ParkingTwoArea& a, float y) {
     const float t = -span * 0.5f + step * (static_cast<float>(i) + 0.5f);
     const glm::vec3 c = alongLength ? glm::vec3(0.f, 0.08f, t) : glm::vec3(t, 0.08f, 0.f);
     const glm::vec3 size = alongLength ? glm::vec3(depth, 0.16f, step - 0.04f) : glm::vec3(step - 0.04f, 0.16f, depth);
-    kit::box(m, c, size, i % 2 ? kit::kPaintWhite : kRed, frame);
+    kit::box(m, c, size, i % 2 ? kit::kPaintWhite : kit::palette::kHazardRed, frame);
   }
   return m;
 }
@@ -109,12 +107,12 @@ MeshData obstacleMesh(const ParkingTwoObstacleSpec& o, int k) {
   const ParkingTwoArea& a = o.area;
   switch (o.kind) {
     case ParkingTwoObstacle::Barrel:
-      kit::cylinder(m, glm::vec3(0.f), a.size.x, o.height, kOrange);
+      kit::cylinder(m, glm::vec3(0.f), a.size.x, o.height, kConeOrange);
       kit::cylinder(m, kUp * (o.height * 0.35f), a.size.x + 0.02f, 0.14f, kit::kPaintWhite);
       kit::cylinder(m, kUp * (o.height * 0.65f), a.size.x + 0.02f, 0.14f, kit::kPaintWhite);
       break;
     case ParkingTwoObstacle::Bollard:
-      kit::cylinder(m, glm::vec3(0.f), a.size.x, o.height, kYellow);
+      kit::cylinder(m, glm::vec3(0.f), a.size.x, o.height, kit::palette::kHazardYellow);
       kit::cylinder(m, kUp * (o.height * 0.7f), a.size.x + 0.02f, 0.12f, kBlack);
       break;
     case ParkingTwoObstacle::Barrier: {
@@ -123,7 +121,7 @@ MeshData obstacleMesh(const ParkingTwoObstacleSpec& o, int k) {
       const float step = a.size.x / static_cast<float>(bands);
       for (int i = 0; i < bands; ++i)
         kit::box(m, glm::vec3(-a.size.x * 0.5f + step * (static_cast<float>(i) + 0.5f), o.height * 0.72f, 0.f),
-                 glm::vec3(step, 0.3f, 0.12f), i % 2 ? kit::kPaintWhite : kRed);
+                 glm::vec3(step, 0.3f, 0.12f), i % 2 ? kit::kPaintWhite : kit::palette::kHazardRed);
       break;
     }
     case ParkingTwoObstacle::Car: {
@@ -138,7 +136,7 @@ MeshData obstacleMesh(const ParkingTwoObstacleSpec& o, int k) {
     case ParkingTwoObstacle::Wall:
       kit::box(m, kUp * (o.height * 0.5f), glm::vec3(a.size.x, o.height, a.size.y), kConcrete);
       kit::box(m, kUp * (o.height + 0.04f), glm::vec3(a.size.x + 0.06f, 0.08f, a.size.y + 0.06f), kit::shade(kConcrete, 0.8f));
-      kit::box(m, kUp * 0.35f, glm::vec3(a.size.x + 0.02f, 0.3f, a.size.y + 0.02f), kYellow);
+      kit::box(m, kUp * 0.35f, glm::vec3(a.size.x + 0.02f, 0.3f, a.size.y + 0.02f), kit::palette::kHazardYellow);
       break;
   }
   return m;
@@ -178,14 +176,14 @@ void ramp(lw::Scene& s, lw::GameObject& parent, const ParkingTwoRamp& r) {
   kit::box(m, glm::vec3(0.f, -thick * 0.5f, 0.f), slab, kConcrete, slope);
   solid.box(slope, glm::vec3(0.f, -thick * 0.5f, 0.f), slab);
   for (float side : {-0.5f, 0.5f})
-    kit::box(m, glm::vec3(side * (a.size.x - 0.2f), 0.005f, 0.f), glm::vec3(0.2f, 0.02f, run), kYellow, slope);
+    kit::box(m, glm::vec3(side * (a.size.x - 0.2f), 0.005f, 0.f), glm::vec3(0.2f, 0.02f, run), kit::palette::kHazardYellow, slope);
   const ParkingTwoArea deck = r.deck();
   const glm::mat4 deckFrame = frameOf(deck, glm::vec3(deck.at.x, 0.f, deck.at.y));
   const glm::vec3 block(deck.size.x, r.rise, deck.size.y);
   kit::box(m, kUp * (r.rise * 0.5f), block, kDeck, deckFrame);
   solid.box(deckFrame, kUp * (r.rise * 0.5f), block);
   for (float side : {-0.5f, 0.5f})
-    kit::box(m, glm::vec3(side * (deck.size.x - 0.2f), r.rise + 0.01f, 0.f), glm::vec3(0.2f, 0.02f, deck.size.y), kYellow, deckFrame);
+    kit::box(m, glm::vec3(side * (deck.size.x - 0.2f), r.rise + 0.01f, 0.f), glm::vec3(0.2f, 0.02f, deck.size.y), kit::palette::kHazardYellow, deckFrame);
   kit::worldMesh(s, "look", o, std::move(m));
   kit::solidObject(s, "solids", o, solid);
 }
@@ -195,7 +193,7 @@ lw::GameObject& bay(lw::Scene& s, lw::GameObject& parent, const ParkingTwoLevel&
   auto& o = s.create("bay", &parent);
   const ParkingTwoArea& b = l.bay;
   const glm::vec3 lift = kUp * (l.bayHeight + 0.03f);
-  MeshData lines = lw::mesh::parkingBay(glm::vec3(b.at.x, 0.f, b.at.y) + lift, b.along(), b.size.x, b.size.y, 0.2f, kYellow);
+  MeshData lines = lw::mesh::parkingBay(glm::vec3(b.at.x, 0.f, b.at.y) + lift, b.along(), b.size.x, b.size.y, 0.2f, kit::palette::kHazardYellow);
   kit::roadWord(lines, b.point(-b.size.y * 0.5f + 1.6f, 0.f) + lift, b.along(), "P", 1.6f);
   kit::worldMesh(s, "lines", o, std::move(lines));
   return volume(s, "complet", o, "complet", l.bayVolume(), l.bayHeight);

@@ -13,6 +13,7 @@
 #include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
 #include "scenes/kit/route.hpp"
+#include "scenes/parking/course_checks.hpp"
 #include "scenes/parking/parking_cars.hpp"
 #include "scenes/parking/parking_ground.hpp"
 #include "scenes/parking/parking_two_builder.hpp"
@@ -23,17 +24,12 @@ namespace {
 
 using kit::kUp;
 
-int levelInPlay(std::size_t levels) {
-  const int n = Levels2DP::LevelNo1();
-  return n >= 0 && static_cast<std::size_t>(n) < levels ? n : 0;
-}
-
 }  // namespace
 
 void buildParkingTwoGamePlay(lw::Scene& s) {
   const auto specs = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json");
   const ParkingTwoCourse course = loadParkingTwoCourse(lw::assetDir() / "parking_two.json");
-  const int shown = levelInPlay(course.levels.size());
+  const int shown = parkingLevelInPlay(Levels2DP::LevelNo1(), course.levels.size());
   const ParkingTwoLevel& level = course.levels[static_cast<std::size_t>(shown)];
 
   auto& mgrObj = s.create("Gamemanager1Dp");
@@ -63,7 +59,7 @@ void buildParkingTwoGamePlay(lw::Scene& s) {
     mgr.paplution.push_back(built.paplution);
   }
 
-  parkingDrawingCamera(s, follow, mgr);
+  kit::drawingCamera(s, follow, mgr, 700.f);
 
   // One car per garage vehicle, each with the handler, standing where the
   // level starts; the manager shows the chosen one and puts it at the start.
