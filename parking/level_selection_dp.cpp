@@ -23,12 +23,6 @@ LevelSelectionDp* LevelSelectionDp::Instance() {
   return dynamic_cast<LevelSelectionDp*>(statics().LevelSelectionDp_Instance);
 }
 
-void LevelSelectionDp::remap(const lw::ObjectRemap& m) {
-  ParkingLevelPicker::remap(m);
-  for (std::vector<lw::GameObject*>* list : {&LevelButton, &SELECTEDIMG})
-    for (lw::GameObject*& o : *list) o = m(o);
-}
-
 void LevelSelectionDp::Level(int level) { pick(level); }
 
 void LevelSelectionDp::Disableallselecters() { hideHighlights(); }

@@ -23,13 +23,11 @@ class LevelSelectionDp : public ParkingLevelPicker {
   // The screen of the running scene; set at its start, null once it is gone.
   static LevelSelectionDp* Instance();
 
-  void remap(const lw::ObjectRemap& map) override;
-
   void Level(int Level);
   void Disableallselecters();
 
  protected:
-  const std::vector<lw::GameObject*>& buttons() const override { return LevelButton; }
-  const std::vector<lw::GameObject*>& highlights() const override { return SELECTEDIMG; }
+  std::vector<lw::GameObject*>& buttons() override { return LevelButton; }
+  std::vector<lw::GameObject*>& highlights() override { return SELECTEDIMG; }
   void declareActions(lw::ActionTable& t) override;
 };

@@ -87,7 +87,7 @@ bool ParkingManager::claimOutcome(Outcome o) {
 
 // ---- Strikes ----
 
-bool ParkingManager::strikeHeart(lw::SoundSource* siren) {
+bool ParkingManager::strikeHeart(lw::SoundSource* siren, lw::GameObject* controls) {
   if (outcome_ == Outcome::Parked) return false;
   if (outcome_ == Outcome::Lost && failcount < kHearts) return false;
   ++failcount;
@@ -101,6 +101,8 @@ bool ParkingManager::strikeHeart(lw::SoundSource* siren) {
   if (siren) siren->play();
   vibrate();
   show(Heart3, "Heart3", false);
+  show(youlos, "youlos", true);
+  show(controls, "driving controls", false);
   return true;
 }
 

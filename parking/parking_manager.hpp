@@ -108,9 +108,10 @@ class ParkingManager : public lw::Behaviour, public CarList {
   void setDrag(float drag);
   void vibrate();
 
-  // One strike: a heart goes; true when it was the third and lost the
-  // attempt. A parked attempt, or one lost otherwise, takes no strikes.
-  bool strikeHeart(lw::SoundSource* siren);
+  // One strike: a heart goes; the third loses the attempt, shows the loss
+  // display and puts the driving controls away, and returns true. A parked
+  // attempt, or one lost otherwise, takes no strikes.
+  bool strikeHeart(lw::SoundSource* siren, lw::GameObject* controls);
   // The loss display for `first` + `second` seconds, then the fail panel.
   static lw::Sequence lossDisplay(ParkingManager& g, double first, double second);
 

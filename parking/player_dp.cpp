@@ -150,9 +150,7 @@ lw::Sequence PlayerDP::bay(lw::GameObject* zone) {
 
 void PlayerDP::strike(bool siren) {
   GamemanagerDP& g = manager();
-  if (!g.strikeHeart(siren ? g.sir : nullptr)) return;
-  show(g.youlos, "youlos", true);
-  show(g.Gameplaybuttons, "Gameplaybuttons", false);
+  if (!g.strikeHeart(siren ? g.sir : nullptr, g.Gameplaybuttons)) return;
   setDrag(kLostDrag);
   startSequence(Fdly(), "Fdly");
 }
