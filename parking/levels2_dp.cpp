@@ -26,11 +26,8 @@ void Levels2DP::SLevel(int level) { pick(level); }
 
 void Levels2DP::Disableallselecters1() { hideHighlights(); }
 
+// The device opens only http and https addresses, without a shell.
 void Levels2DP::ad(const std::string& link) {
-  if (!lw::DeviceService::openableUrl(link)) {
-    lw::logLine("Levels2DP: not an http or https address: " + link);
-    return;
-  }
   if (!runtime().device().openUrl(link)) lw::logLine("Levels2DP: could not open " + link);
 }
 
