@@ -39,7 +39,7 @@ constexpr int kCars = 4;
 // Where the scene leaves each car before the manager starts.
 glm::vec3 scenePlace(int car) { return {-60.f + 7.f * static_cast<float>(car), 0.6f, -70.f}; }
 
-struct ParkingTwo : ::testing::Test, test::HandBuiltCourse {
+struct ParkingTwoRules : ::testing::Test, test::HandBuiltCourse {
   int levelCount = 15;
   bool withBay = false, withMarker = false, withObstacle = false;
   Gamemanager1Dp* gm = nullptr;
@@ -161,7 +161,7 @@ struct ParkingTwo : ::testing::Test, test::HandBuiltCourse {
 
 // ---- Scene start ----
 
-TEST_F(ParkingTwo, StartPutsTheChosenCarAtTheLevelsStartWhereverTheSceneHadIt) {
+TEST_F(ParkingTwoRules, StartPutsTheChosenCarAtTheLevelsStartWhereverTheSceneHadIt) {
   struct Case {
     int level, car;
     int usedLevel, usedCar;
@@ -203,7 +203,7 @@ TEST_F(ParkingTwo, StartPutsTheChosenCarAtTheLevelsStartWhereverTheSceneHadIt) {
   }
 }
 
-TEST_F(ParkingTwo, MusicDragIndicatorsAndTheClickAreTheSharedButtons) {
+TEST_F(ParkingTwoRules, MusicDragIndicatorsAndTheClickAreTheSharedButtons) {
   startCourse(0, 1);
   gm->SoundChanger();
   EXPECT_TRUE(gm->sound1->isPlaying());
@@ -239,7 +239,7 @@ TEST_F(ParkingTwo, MusicDragIndicatorsAndTheClickAreTheSharedButtons) {
 
 // ---- Completion ----
 
-TEST_F(ParkingTwo, CompletionPaysMarksTheLevelAndCountsUpToLevelFourteen) {
+TEST_F(ParkingTwoRules, CompletionPaysMarksTheLevelAndCountsUpToLevelFourteen) {
   levelCount = 20;
   struct Case {
     int level, before, after;  // "Levelnok1"
@@ -269,7 +269,7 @@ TEST_F(ParkingTwo, CompletionPaysMarksTheLevelAndCountsUpToLevelFourteen) {
   }
 }
 
-TEST_F(ParkingTwo, TheBayCelebratesForSevenAndAHalfSecondsThenCompletes) {
+TEST_F(ParkingTwoRules, TheBayCelebratesForSevenAndAHalfSecondsThenCompletes) {
   withBay = true;
   startCourse(6);
   const double t0 = rt.time().time;
@@ -291,7 +291,7 @@ TEST_F(ParkingTwo, TheBayCelebratesForSevenAndAHalfSecondsThenCompletes) {
   EXPECT_EQ(cash(), 500);
 }
 
-TEST_F(ParkingTwo, ReenteringTheBayStartsAgainButTheFirstCompletionEndsBoth) {
+TEST_F(ParkingTwoRules, ReenteringTheBayStartsAgainButTheFirstCompletionEndsBoth) {
   withBay = true;
   startCourse(2);
   const double t0 = rt.time().time;
@@ -315,7 +315,7 @@ TEST_F(ParkingTwo, ReenteringTheBayStartsAgainButTheFirstCompletionEndsBoth) {
 
 // ---- Losses ----
 
-TEST_F(ParkingTwo, AMarkerLosesAtOnceWithAllThreeHeartsLeft) {
+TEST_F(ParkingTwoRules, AMarkerLosesAtOnceWithAllThreeHeartsLeft) {
   withMarker = withBay = withObstacle = true;
   startCourse(4);
   const float before = drag();
@@ -348,7 +348,7 @@ TEST_F(ParkingTwo, AMarkerLosesAtOnceWithAllThreeHeartsLeft) {
   EXPECT_EQ(sent("PARKING_TWO=4"), 0);
 }
 
-TEST_F(ParkingTwo, ThreeObstacleStrikesLoseAndAFourthChangesNothing) {
+TEST_F(ParkingTwoRules, ThreeObstacleStrikesLoseAndAFourthChangesNothing) {
   withObstacle = true;
   startCourse();
   strike();
@@ -385,7 +385,7 @@ TEST_F(ParkingTwo, ThreeObstacleStrikesLoseAndAFourthChangesNothing) {
   EXPECT_FALSE(on("panel0"));
 }
 
-TEST_F(ParkingTwo, OneOutcomePerAttempt) {
+TEST_F(ParkingTwoRules, OneOutcomePerAttempt) {
   // Parked first: later strikes and markers are ignored.
   withBay = withMarker = withObstacle = true;
   startCourse(1);
@@ -415,7 +415,7 @@ TEST_F(ParkingTwo, OneOutcomePerAttempt) {
 
 // ---- Leaving ----
 
-TEST_F(ParkingTwo, NextWaitsFourAndAHalfSecondsAndEndsAtModeSelection) {
+TEST_F(ParkingTwoRules, NextWaitsFourAndAHalfSecondsAndEndsAtModeSelection) {
   startCourse(5);
   int before = builds;
   gm->Next();
@@ -438,7 +438,7 @@ TEST_F(ParkingTwo, NextWaitsFourAndAHalfSecondsAndEndsAtModeSelection) {
   EXPECT_EQ(statics().Levels2DP_LevelNo1, 14);
 }
 
-TEST_F(ParkingTwo, TheFirstWayOutWins) {
+TEST_F(ParkingTwoRules, TheFirstWayOutWins) {
   struct Case {
     const char* first;
     double wait;
@@ -471,7 +471,7 @@ TEST_F(ParkingTwo, TheFirstWayOutWins) {
 
 // Both courses' pickers by hand: two level buttons each (child 0 the
 // highlight, child 1 the lock), the header texts and a loading panel.
-struct ParkingTwoPicker : ParkingTwo {
+struct ParkingTwoRulesPicker : ParkingTwoRules {
   template <class Picker>
   static void screen(lw::Scene& s, Picker& p, std::vector<lw::GameObject*>& buttons,
                      std::vector<lw::GameObject*>& highlights) {
@@ -491,7 +491,7 @@ struct ParkingTwoPicker : ParkingTwo {
     }
   }
   void SetUp() override {
-    ParkingTwo::SetUp();
+    ParkingTwoRules::SetUp();
     rt.scenes().add("Levels_secoend", 10, [](lw::Scene& s) {
       Levels2DP& p = s.create("Levels2DP").add<Levels2DP>();
       screen(s, p, p.LevelButton1, p.SLCT);
@@ -511,7 +511,7 @@ struct ParkingTwoPicker : ParkingTwo {
   std::string counter() { return rt.scene()->require("counter").require<lw::UiText>().text; }
 };
 
-TEST_F(ParkingTwoPicker, OpensButtonsByLevelsKeysAndAPickOpensTheCourseAfterFourSeconds) {
+TEST_F(ParkingTwoRulesPicker, OpensButtonsByLevelsKeysAndAPickOpensTheCourseAfterFourSeconds) {
   PS::SetInt(keys::Levels(1), 1);
   PS::SetInt(keys::Level(0), 1);  // the first course's key opens nothing here
   PS::SetInt(keys::TotalCash, 1234);
@@ -539,7 +539,7 @@ TEST_F(ParkingTwoPicker, OpensButtonsByLevelsKeysAndAPickOpensTheCourseAfterFour
   EXPECT_EQ(builds, 1);
 }
 
-TEST_F(ParkingTwoPicker, TheCounterFollowsTheCoursePickedLastAndRestartsOnSwitching) {
+TEST_F(ParkingTwoRulesPicker, TheCounterFollowsTheCoursePickedLastAndRestartsOnSwitching) {
   PS::SetInt(keys::Levelnok2, 5);
   PS::SetInt(keys::Levelnok1, 3);
   PS::SetInt(keys::level_tx2unlock, 1);
@@ -568,7 +568,7 @@ TEST_F(ParkingTwoPicker, TheCounterFollowsTheCoursePickedLastAndRestartsOnSwitch
   EXPECT_EQ(counter(), "0/15");
 }
 
-TEST_F(ParkingTwoPicker, AdOpensOnlyHttpAndHttpsAddresses) {
+TEST_F(ParkingTwoRulesPicker, AdOpensOnlyHttpAndHttpsAddresses) {
   Levels2DP& p = open<Levels2DP>("Levels_secoend");
   struct Case {
     const char* link;
