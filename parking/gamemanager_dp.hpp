@@ -66,11 +66,11 @@ class GamemanagerDP : public ParkingManager {
   lw::GameObject* coinimg1 = nullptr;
   lw::GameObject* coinimg2 = nullptr;
   lw::GameObject* coinimg3 = nullptr;
-  lw::GameObject* cube2 = nullptr;         // the sliding platform
-  std::vector<lw::GameObject*> levels;     // scenery root per level
-  std::vector<lw::GameObject*> endcam;     // per level
-  std::vector<lw::GameObject*> particals;  // per level
-  std::vector<int> LevelRange;             // segments per level
+  lw::GameObject* cube2 = nullptr;           // the sliding platform
+  std::vector<lw::GameObject*> levels;       // scenery root per level
+  std::vector<lw::GameObject*> endcam;       // per level
+  std::vector<lw::GameObject*> particals;    // per level
+  std::vector<int> LevelRange;               // segments per level
   std::vector<lw::GameObject*> Finishpoint;  // per level
   std::vector<lw::GameObject*> Startpoint;   // child 1 of each: its hurdle variants
   std::vector<lw::GameObject*> Driverman;

@@ -17,20 +17,20 @@ class UiText;
 }  // namespace lw
 
 struct ParkingCourseRules {
-  const char* owner;                       // the manager's name, for the log
-  int GameStatics::*level;                 // the chosen level
-  lw::Behaviour* GameStatics::*instance;   // the running manager
-  const char* levels;                      // the layout roots' field
-  std::string (*levelKey)(int n);          // set to 1 when level n is done
-  const char* counter;                     // this course's "n/15" key
-  const char* otherCounter;                // deleted when the course starts
-  bool logCounter;                         // completion logs the counter
-  const char* eventPrefix;                 // the completion event, before n
+  const char* owner;                      // the manager's name, for the log
+  int GameStatics::*level;                // the chosen level
+  lw::Behaviour* GameStatics::*instance;  // the running manager
+  const char* levels;                     // the layout roots' field
+  std::string (*levelKey)(int n);         // set to 1 when level n is done
+  const char* counter;                    // this course's "n/15" key
+  const char* otherCounter;               // deleted when the course starts
+  bool logCounter;                        // completion logs the counter
+  const char* eventPrefix;                // the completion event, before n
   float raceDownDrag;
   const char* restartName;  // the restart sequence
   double nextWait;
-  const char* afterLast;    // opened by Next after the last level
-  const char* levelScene;   // the course's level selection
+  const char* afterLast;   // opened by Next after the last level
+  const char* levelScene;  // the course's level selection
 };
 
 class ParkingManager : public lw::Behaviour, public CarList {
