@@ -203,6 +203,17 @@ TEST_F(ParkingTwoRules, StartPutsTheChosenCarAtTheLevelsStartWhereverTheSceneHad
   }
 }
 
+TEST_F(ParkingTwoRules, EveryPhysicsStepShowsTheStoredPictureOrTheFirst) {
+  startCourse();
+  for (auto [stored, shown] : {std::pair{2, 2}, {1, 1}, {9, 0}, {-1, 0}}) {
+    SCOPED_TRACE(stored);
+    PS::SetInt(keys::PIC, stored);
+    frames(2);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(on("pic" + std::to_string(p)), p == shown);
+    EXPECT_EQ(PS::GetInt(keys::PIC), stored);
+  }
+}
+
 TEST_F(ParkingTwoRules, MusicDragIndicatorsAndTheClickAreTheSharedButtons) {
   startCourse(0, 1);
   gm->SoundChanger();
