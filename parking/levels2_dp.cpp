@@ -22,12 +22,6 @@ Levels2DP::Levels2DP() : ParkingLevelPicker(kCourseTwo) {}
 
 int& Levels2DP::LevelNo1() { return statics().Levels2DP_LevelNo1; }
 
-void Levels2DP::remap(const lw::ObjectRemap& m) {
-  ParkingLevelPicker::remap(m);
-  for (std::vector<lw::GameObject*>* list : {&LevelButton1, &SLCT})
-    for (lw::GameObject*& o : *list) o = m(o);
-}
-
 void Levels2DP::SLevel(int level) { pick(level); }
 
 void Levels2DP::Disableallselecters1() { hideHighlights(); }
