@@ -8,7 +8,7 @@
 
 namespace {
 
-// Plays the click first on `button` and every button below it.
+// `o` and every button below it play the click first.
 void addClick(lw::GameObject& o, Gamemanager1Dp& mgr) {
   if (auto* b = o.get<lw::UiButton>()) b->bindings.insert(b->bindings.begin(), lw::UiBinding{&mgr, "btnton", {}});
   for (lw::GameObject* c : o.children()) addClick(*c, mgr);
