@@ -8,10 +8,11 @@
 
 namespace {
 
-constexpr ParkingCourse kCourseTwo{
+constexpr ParkingCourseRules kCourseTwo{
     .owner = "Gamemanager1Dp",
     .level = &GameStatics::Levels2DP_LevelNo1,
     .instance = &GameStatics::Gamemanager1Dp_instancee,
+    .levels = "levelstwo",
     .levelKey = &keys::Levels,
     .counter = keys::Levelnok1,
     .otherCounter = keys::Levelnok2,

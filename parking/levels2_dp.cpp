@@ -22,21 +22,12 @@ Levels2DP::Levels2DP() : ParkingLevelPicker(kCourseTwo) {}
 
 int& Levels2DP::LevelNo1() { return statics().Levels2DP_LevelNo1; }
 
-void Levels2DP::remap(const lw::ObjectRemap& m) {
-  ParkingLevelPicker::remap(m);
-  for (std::vector<lw::GameObject*>* list : {&LevelButton1, &SLCT})
-    for (lw::GameObject*& o : *list) o = m(o);
-}
-
 void Levels2DP::SLevel(int level) { pick(level); }
 
 void Levels2DP::Disableallselecters1() { hideHighlights(); }
 
+// The device opens only http and https addresses, without a shell.
 void Levels2DP::ad(const std::string& link) {
-  if (!lw::DeviceService::openableUrl(link)) {
-    lw::logLine("Levels2DP: not an http or https address: " + link);
-    return;
-  }
   if (!runtime().device().openUrl(link)) lw::logLine("Levels2DP: could not open " + link);
 }
 

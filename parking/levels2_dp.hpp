@@ -22,8 +22,6 @@ class Levels2DP : public ParkingLevelPicker {
   std::vector<lw::GameObject*> LevelButton1;
   std::vector<lw::GameObject*> SLCT;
 
-  void remap(const lw::ObjectRemap& map) override;
-
   void SLevel(int Level1);
   void Disableallselecters1();
   // Opens an http or https address in the desktop's browser; anything else
@@ -31,7 +29,7 @@ class Levels2DP : public ParkingLevelPicker {
   void ad(const std::string& link);
 
  protected:
-  const std::vector<lw::GameObject*>& buttons() const override { return LevelButton1; }
-  const std::vector<lw::GameObject*>& highlights() const override { return SLCT; }
+  std::vector<lw::GameObject*>& buttons() override { return LevelButton1; }
+  std::vector<lw::GameObject*>& highlights() override { return SLCT; }
   void declareActions(lw::ActionTable& t) override;
 };

@@ -79,7 +79,8 @@ void ParkingLevelPicker::BtnSound() { lw::checkedNotNull(btnsound, "btnsound").p
 void ParkingLevelPicker::remap(const lw::ObjectRemap& m) {
   btnsound = m.component(btnsound);
   lodingpnl = m(lodingpnl);
-  for (lw::GameObject*& o : Profile_Pic) o = m(o);
+  for (std::vector<lw::GameObject*>* list : {&buttons(), &highlights(), &Profile_Pic})
+    for (lw::GameObject*& o : *list) o = m(o);
   TotalCoins = m.component(TotalCoins);
   NAME = m.component(NAME);
   level1 = m.component(level1);

@@ -46,8 +46,8 @@ class ParkingLevelPicker : public lw::Behaviour {
 
  protected:
   // Entry k: child 0 its highlight, child 1 its lock.
-  virtual const std::vector<lw::GameObject*>& buttons() const = 0;
-  virtual const std::vector<lw::GameObject*>& highlights() const = 0;
+  virtual std::vector<lw::GameObject*>& buttons() = 0;
+  virtual std::vector<lw::GameObject*>& highlights() = 0;
   void pick(int level);
   void hideHighlights();
   void declareActions(lw::ActionTable& t) override;

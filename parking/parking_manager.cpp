@@ -17,16 +17,11 @@
 
 namespace {
 
+using kit::hideAll;
 using kit::need;
 using kit::show;
-
-void showAt(const std::vector<lw::GameObject*>& list, int index, const char* what, bool on) {
-  show(lw::at(list, index, what), what, on);
-}
-
-void hideAll(const std::vector<lw::GameObject*>& list, const char* what) {
-  for (lw::GameObject* o : list) show(o, what, false);
-}
+using kit::showAt;
+using kit::showOnly;
 
 }  // namespace
 
@@ -43,7 +38,7 @@ void ParkingManager::beginAttempt() {
 }
 
 void ParkingManager::showCourse() {
-  showAt(levelRoots(), levelNo(), "level root", true);
+  showAt(levelRoots(), levelNo(), course_->levels, true);
   show(vehicle(), "Player", true);
 }
 
@@ -52,11 +47,8 @@ void ParkingManager::onDestroy() {
 }
 
 void ParkingManager::refreshProfilePic() {
-  if (Profile_Pic.empty()) return;
-  // Entries already in their state are left alone.
-  const int shown = progress::picIndexFor(static_cast<int>(Profile_Pic.size()));
-  for (std::size_t k = 0; k < Profile_Pic.size(); ++k)
-    show(Profile_Pic[k], "Profile_Pic", static_cast<int>(k) == shown);
+  if (!Profile_Pic.empty())
+    showOnly(Profile_Pic, progress::picIndexFor(static_cast<int>(Profile_Pic.size())), "Profile_Pic");
 }
 
 void ParkingManager::remap(const lw::ObjectRemap& m) {
@@ -95,7 +87,7 @@ bool ParkingManager::claimOutcome(Outcome o) {
 
 // ---- Strikes ----
 
-bool ParkingManager::strikeHeart(lw::SoundSource* siren) {
+bool ParkingManager::strikeHeart(lw::SoundSource* siren, lw::GameObject* controls) {
   if (outcome_ == Outcome::Parked) return false;
   if (outcome_ == Outcome::Lost && failcount < kHearts) return false;
   ++failcount;
@@ -109,6 +101,8 @@ bool ParkingManager::strikeHeart(lw::SoundSource* siren) {
   if (siren) siren->play();
   vibrate();
   show(Heart3, "Heart3", false);
+  show(youlos, "youlos", true);
+  show(controls, "driving controls", false);
   return true;
 }
 

@@ -3,7 +3,7 @@
 // indicator lamps, hearts and strikes, the music button, the control-type
 // buttons, the panels, the one outcome of an attempt, the completion pay and
 // leaving the scene once. A course names its level static, keys, scenes and
-// waits in a ParkingCourse.
+// waits in a ParkingCourseRules.
 #include <string>
 #include <vector>
 
@@ -16,20 +16,21 @@ class SoundSource;
 class UiText;
 }  // namespace lw
 
-struct ParkingCourse {
-  const char* owner;                       // the manager's name, for the log
-  int GameStatics::*level;                 // the chosen level
-  lw::Behaviour* GameStatics::*instance;   // the running manager
-  std::string (*levelKey)(int n);          // set to 1 when level n is done
-  const char* counter;                     // this course's "n/15" key
-  const char* otherCounter;                // deleted when the course starts
-  bool logCounter;                         // completion logs the counter
-  const char* eventPrefix;                 // the completion event, before n
+struct ParkingCourseRules {
+  const char* owner;                      // the manager's name, for the log
+  int GameStatics::*level;                // the chosen level
+  lw::Behaviour* GameStatics::*instance;  // the running manager
+  const char* levels;                     // the layout roots' field
+  std::string (*levelKey)(int n);         // set to 1 when level n is done
+  const char* counter;                    // this course's "n/15" key
+  const char* otherCounter;               // deleted when the course starts
+  bool logCounter;                        // completion logs the counter
+  const char* eventPrefix;                // the completion event, before n
   float raceDownDrag;
   const char* restartName;  // the restart sequence
   double nextWait;
-  const char* afterLast;    // opened by Next after the last level
-  const char* levelScene;   // the course's level selection
+  const char* afterLast;   // opened by Next after the last level
+  const char* levelScene;  // the course's level selection
 };
 
 class ParkingManager : public lw::Behaviour, public CarList {
@@ -59,7 +60,7 @@ class ParkingManager : public lw::Behaviour, public CarList {
   lw::GameObject* Heart2 = nullptr;
   lw::GameObject* Heart3 = nullptr;
 
-  explicit ParkingManager(const ParkingCourse& course) : course_(&course) {}
+  explicit ParkingManager(const ParkingCourseRules& course) : course_(&course) {}
 
   void remap(const lw::ObjectRemap& map) override;
 
@@ -107,9 +108,10 @@ class ParkingManager : public lw::Behaviour, public CarList {
   void setDrag(float drag);
   void vibrate();
 
-  // One strike: a heart goes; true when it was the third and lost the
-  // attempt. A parked attempt, or one lost otherwise, takes no strikes.
-  bool strikeHeart(lw::SoundSource* siren);
+  // One strike: a heart goes; the third loses the attempt, shows the loss
+  // display and puts the driving controls away, and returns true. A parked
+  // attempt, or one lost otherwise, takes no strikes.
+  bool strikeHeart(lw::SoundSource* siren, lw::GameObject* controls);
   // The loss display for `first` + `second` seconds, then the fail panel.
   static lw::Sequence lossDisplay(ParkingManager& g, double first, double second);
 
@@ -141,7 +143,7 @@ class ParkingManager : public lw::Behaviour, public CarList {
   lw::Sequence RDly();
   lw::Sequence HDly();
 
-  const ParkingCourse* course_;
+  const ParkingCourseRules* course_;
   Outcome outcome_ = Outcome::None;
   bool completed_ = false;
   bool leaving_ = false;

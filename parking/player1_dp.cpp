@@ -75,9 +75,7 @@ lw::Sequence Player1DP::marker() {
 
 void Player1DP::strike() {
   Gamemanager1Dp& g = manager();
-  if (!g.strikeHeart(nullptr)) return;
-  show(g.youlos, "youlos", true);
-  show(g.UI, "UI", false);
+  if (!g.strikeHeart(nullptr, g.UI)) return;
   setDrag(kLostDrag);
   startSequence(Dly(), "Dly");
 }

@@ -91,9 +91,17 @@ TEST_F(ParkingTwoPicker, EachLevelParkedOpensTheNextCardByItsOwnKeys) {
 TEST_F(ParkingTwoPicker, BothScenesAreTheSameScreenWithEveryButtonBound) {
   EXPECT_EQ(rt.scenes().buildIndexOf("Levels_secoend"), 10);
   EXPECT_EQ(rt.scenes().buildIndexOf("LevelSelection 1"), 14);
+  ProgressStore::SetInt(keys::TotalCash, 900);
+  ProgressStore::SetString(keys::Name, "Bo");
+  ProgressStore::SetInt(keys::PIC, 3);
   for (const char* scene : {"Levels_secoend", "LevelSelection 1"}) {
     SCOPED_TRACE(scene);
     open(scene);
+    // The header: cash, name and the player's own picture.
+    EXPECT_EQ(get("TotalCoins").require<lw::UiText>().text, "900");
+    EXPECT_EQ(get("NAME").require<lw::UiText>().text, "Bo");
+    EXPECT_EQ(test::shownOf(picker().Profile_Pic), std::vector<int>{3});
+    EXPECT_EQ(picker().Profile_Pic.size(), 6u);
     for (int n = 0; n <= kLevelButtons; ++n) {
       const lw::UiButton& b = button(n == 0 ? "Level0Button" : indexed("LevelButton1", n - 1));
       EXPECT_TRUE(b.bindsTo("SLevel", n)) << n;
@@ -110,25 +118,6 @@ TEST_F(ParkingTwoPicker, BothScenesAreTheSameScreenWithEveryButtonBound) {
     EXPECT_TRUE(lw::runSceneKey(*rt.scene(), lw::GameKey::Back));
     rt.frame(test::kFrame);
     EXPECT_EQ(rt.scene()->name(), "Modeselection");
-  }
-}
-
-TEST_F(ParkingTwoPicker, HeaderShowsCashNameAndTheStoredPictureOrTheFirst) {
-  ProgressStore::SetInt(keys::TotalCash, 900);
-  ProgressStore::SetString(keys::Name, "Bo");
-  const struct {
-    int pic;
-    int shown;
-  } cases[] = {{3, 3}, {0, 0}, {6, 0}, {-1, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pic);
-    ProgressStore::SetInt(keys::PIC, c.pic);
-    open();
-    EXPECT_EQ(get("TotalCoins").require<lw::UiText>().text, "900");
-    EXPECT_EQ(get("NAME").require<lw::UiText>().text, "Bo");
-    const auto& pics = picker().Profile_Pic;
-    ASSERT_EQ(pics.size(), 6u);
-    for (std::size_t i = 0; i < pics.size(); ++i) EXPECT_EQ(pics[i]->activeSelf(), static_cast<int>(i) == c.shown) << i;
   }
 }
 

@@ -9,23 +9,7 @@
 #include "scenes/kit/level_picker.hpp"
 #include "scenes/ui_layout.hpp"
 
-namespace lw {
-class SoundSource;
-class UiText;
-}  // namespace lw
-
-// The fields of a course's picker behaviour that the layout fills.
-struct ParkingPickerFields {
-  lw::Behaviour& manager;
-  lw::SoundSource*& btnsound;
-  lw::GameObject*& loading;
-  std::vector<lw::GameObject*>& levelButtons;  // levels 1 to 14
-  std::vector<lw::GameObject*>& highlights;    // levels 0 to 14
-  std::vector<lw::GameObject*>& pictures;
-  lw::UiText*& cash;
-  lw::UiText*& name;
-  lw::UiText*& counter;
-};
+class ParkingLevelPicker;
 
 // What differs between the courses' pickers.
 struct ParkingPickerLook {
@@ -37,9 +21,11 @@ struct ParkingPickerLook {
   UiLayout::Vars vars;  // given to the layout
 };
 
-// Loads the picker's layout onto `ui` (built before the manager, so the
-// canvas comes first in the scene), fills `f` and connects the calls.
-void buildParkingPicker(lw::Scene& s, UiLayout& ui, const ParkingPickerFields& f, const ParkingPickerLook& look);
+// Loads the picker's layout onto `ui` (made before the picker, so the canvas
+// comes first in the scene), fills the picker's screen fields and its card
+// and highlight lists (levels 1 to 14, levels 0 to 14) and connects the calls.
+void buildParkingPicker(lw::Scene& s, UiLayout& ui, ParkingLevelPicker& m, std::vector<lw::GameObject*>& levelButtons,
+                        std::vector<lw::GameObject*>& highlights, const ParkingPickerLook& look);
 
 // "LevelSelection", the first course's picker.
 void buildParkingLevelSelection(lw::Scene& s);

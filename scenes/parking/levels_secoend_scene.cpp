@@ -9,7 +9,7 @@ void buildLevelsSecoend(lw::Scene& s) {
   UiLayout ui(s);
   auto& m = s.create("LevelManager").add<Levels2DP>();
   s.setManager(&m);
-  buildParkingPicker(s, ui, {m, m.btnsound, m.lodingpnl, m.LevelButton1, m.SLCT, m.Profile_Pic, m.TotalCoins, m.NAME, m.level1},
+  buildParkingPicker(s, ui, m, m.LevelButton1, m.SLCT,
                      {"levels_secoend", "LevelButton1", "SLCT", "Tip: look out for the cones: a touch ends the try.",
                       progress::levelsUnlocked, {{"sisterGame", OutsideLinks::fromAssets().sisterGame}}});
 }

@@ -4,34 +4,20 @@
 // hearts, the profile picture, the loss display, the fail, pause and
 // completion panels and the loading panel (assets/screens/parking_drive_hud
 // and parking_panels, included by each course's layout), and the course's
-// sounds. Fills the manager fields both course managers name alike.
+// sounds. Fills the fields of the managers' shared base.
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "engine/scene.hpp"
 
 class DrivingHud;
+class ParkingManager;
 class UiLayout;
 
 namespace lw {
 class SoundSource;
 class UiText;
 }  // namespace lw
-
-struct ParkingHudFields {
-  lw::Behaviour& manager;
-  lw::GameObject& drive;  // the driving group the layout names
-  lw::GameObject*& loding;
-  lw::GameObject*& youlos;
-  lw::GameObject*& Heart1;
-  lw::GameObject*& Heart2;
-  lw::GameObject*& Heart3;
-  lw::UiText*& TotalCoins;
-  std::vector<lw::GameObject*>& panels;  // fail, pause, completion
-  std::vector<lw::GameObject*>& Profile_Pic;
-  const std::vector<lw::GameObject*>& Player;  // the brake buttons hold them
-};
 
 // One of the course's sounds, made as a child of "ParkingSounds".
 struct ParkingHudSound {
@@ -41,9 +27,11 @@ struct ParkingHudSound {
   bool loop = false;
 };
 
-// Call after the course has taken its own objects from `ui`: fills `f`,
-// makes the sounds, puts the driving HUD on `f.drive`, connects the layout's
-// calls (to the manager, "hud" and "brake") and sets Esc to pause and resume,
-// blocked while loading. Returns the driving HUD.
-DrivingHud& wireParkingCourseHud(lw::Scene& s, UiLayout& ui, const ParkingHudFields& f,
-                                 std::initializer_list<ParkingHudSound> sounds, const std::string& loadingTip);
+// Call once `mgr.Player` is set and the course has taken its own objects
+// from `ui`: fills the shared fields, makes the three music tracks, the click
+// and the course's `extraSounds`, puts the driving HUD on `drive` (its brake
+// buttons holding `mgr.Player`), connects the layout's calls (to the
+// manager, "hud" and "brake") and sets Esc to pause and resume, blocked while
+// loading. Returns the driving HUD.
+DrivingHud& wireParkingCourseHud(lw::Scene& s, UiLayout& ui, ParkingManager& mgr, lw::GameObject& drive,
+                                 std::initializer_list<ParkingHudSound> extraSounds, const std::string& loadingTip);

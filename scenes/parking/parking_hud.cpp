@@ -68,18 +68,11 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   ParkingHudLinks links;
   links.canvas = &ui.canvas();
   links.buildPanel = &ui.require("buildPanel");
-  links.hud = &wireParkingCourseHud(
-      s, ui,
-      {mgr, *mgr.Gameplaybuttons, mgr.loding, mgr.youlos, mgr.Heart1, mgr.Heart2, mgr.Heart3, mgr.TotalCoins,
-       mgr.panels, mgr.Profile_Pic, mgr.Player},
-      {{mgr.sound0, "sound0", "music0", true},
-       {mgr.sound1, "sound1", "music1", true},
-       {mgr.sound2, "sound2", "music2", true},
-       {mgr.muic, "muic", "success"},
-       {mgr.btnsound, "btnsound", "click"},
-       {mgr.revaedcoinsound, "revaedcoinsound", "coin"},
-       {mgr.doorcoin, "doorcoin", "chime"},
-       {mgr.sir, "sir", "siren"}},
-      "Tip: the bay counts the moment you roll into it.");
+  links.hud = &wireParkingCourseHud(s, ui, mgr, *mgr.Gameplaybuttons,
+                                    {{mgr.muic, "muic", "success"},
+                                     {mgr.revaedcoinsound, "revaedcoinsound", "coin"},
+                                     {mgr.doorcoin, "doorcoin", "chime"},
+                                     {mgr.sir, "sir", "siren"}},
+                                    "Tip: the bay counts the moment you roll into it.");
   return links;
 }

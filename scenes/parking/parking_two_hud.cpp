@@ -8,7 +8,7 @@
 
 namespace {
 
-// Plays the click first on `button` and every button below it.
+// `o` and every button below it play the click first.
 void addClick(lw::GameObject& o, Gamemanager1Dp& mgr) {
   if (auto* b = o.get<lw::UiButton>()) b->bindings.insert(b->bindings.begin(), lw::UiBinding{&mgr, "btnton", {}});
   for (lw::GameObject* c : o.children()) addClick(*c, mgr);
@@ -26,14 +26,7 @@ ParkingTwoHudLinks wireParkingTwoHud(lw::Scene& s, Gamemanager1Dp& mgr) {
 
   ParkingTwoHudLinks links;
   links.canvas = &ui.canvas();
-  links.hud = &wireParkingCourseHud(s, ui,
-                                    {mgr, *mgr.UI, mgr.loding, mgr.youlos, mgr.Heart1, mgr.Heart2, mgr.Heart3,
-                                     mgr.TotalCoins, mgr.panels, mgr.Profile_Pic, mgr.Player},
-                                    {{mgr.sound0, "sound0", "music0", true},
-                                     {mgr.sound1, "sound1", "music1", true},
-                                     {mgr.sound2, "sound2", "music2", true},
-                                     {mgr.endsound, "endsound", "success"},
-                                     {mgr.btnsound, "btnsound", "click"}},
+  links.hud = &wireParkingCourseHud(s, ui, mgr, *mgr.UI, {{mgr.endsound, "endsound", "success"}},
                                     "Tip: start the engine, then creep into the bay without touching a cone.");
   links.hud->startButton = &ui.require("EngineStart");
 
