@@ -12,19 +12,12 @@
 #include "parking/player1_dp.hpp"
 #include "scenes/kit/cars.hpp"
 #include "scenes/kit/mesh_kit.hpp"
-#include "scenes/kit/route.hpp"
 #include "scenes/parking/course_checks.hpp"
 #include "scenes/parking/parking_cars.hpp"
 #include "scenes/parking/parking_ground.hpp"
 #include "scenes/parking/parking_two_builder.hpp"
 #include "scenes/parking/parking_two_course.hpp"
 #include "scenes/parking/parking_two_hud.hpp"
-
-namespace {
-
-using kit::kUp;
-
-}  // namespace
 
 void buildParkingTwoGamePlay(lw::Scene& s) {
   const auto specs = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json");
@@ -75,7 +68,7 @@ void buildParkingTwoGamePlay(lw::Scene& s) {
         car.setActive(false);
         mgr.Player.push_back(&car);
       });
-  follow.setPosition(pose.position - level.start.along() * 6.f + kUp * 3.f);
+  follow.setPosition(pose.position - level.start.along() * 6.f + kit::kUp * 3.f);
 
   wireParkingTwoHud(s, mgr);
 }
