@@ -10,10 +10,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/statics.hpp"
 #include "engine/content.hpp"
 #include "engine/log.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/runtime.hpp"
 #include "engine/services/ads.hpp"
 #include "engine/services/kv_store.hpp"
@@ -101,6 +103,25 @@ inline void expectLevelCompleted(const Played& r, const std::string& doneKey, co
   EXPECT_LT(done, sent);
   EXPECT_LT(counted, sent);
   EXPECT_EQ(occurrences(r.out, " event " + event + "\n"), 1);
+}
+
+// A script that loses its level: it ended well, with `strikes` vibrations
+// and `sirens` sirens, and the level was neither stored as done nor reported.
+inline void expectLevelLost(const Played& r, int strikes, int sirens, const std::string& doneKey, const std::string& event) {
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(occurrences(r.out, " vibrate\n"), strikes) << r.out;
+  EXPECT_EQ(occurrences(r.out, " sound sir\n"), sirens) << r.out;
+  EXPECT_EQ(r.out.find(" store set " + doneKey + " "), std::string::npos);
+  EXPECT_EQ(r.out.find(" store set TotalCash 500"), std::string::npos);
+  EXPECT_EQ(r.out.find(" event " + event + "\n"), std::string::npos);
+}
+
+// The enabled trigger volumes on active objects the scripts list, in scene order.
+inline std::vector<lw::Collider*> listedVolumes(lw::Scene& scene) {
+  std::vector<lw::Collider*> out;
+  for (lw::Collider* c : scene.findComponents<lw::Collider>())
+    if (c->isTrigger && c->listed && c->isActiveAndEnabled()) out.push_back(c);
+  return out;
 }
 
 }  // namespace test

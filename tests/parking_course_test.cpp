@@ -144,12 +144,7 @@ struct ParkingScene : test::GameFixture {
     mgr->ShowDrivingControls();
     frames(2);
   }
-  std::vector<lw::Collider*> listed() const {
-    std::vector<lw::Collider*> out;
-    for (lw::Collider* c : scene->findComponents<lw::Collider>())
-      if (c->isTrigger && c->listed && c->isActiveAndEnabled()) out.push_back(c);
-    return out;
-  }
+  std::vector<lw::Collider*> listed() const { return test::listedVolumes(*scene); }
   lw::GameObject& car() const { return *mgr->vehicle(); }
   // Stands the car, at rest, on the ground under `o`.
   void putCarAt(const lw::GameObject& o) {
@@ -361,8 +356,6 @@ Played lanewise(const test::TempDir& dir, const std::string& script) {
   return test::playTestScript(dir, "Modeselection", script);
 }
 
-const auto count = test::occurrences;
-
 class ParkingScript : public ::testing::TestWithParam<int> {};
 
 TEST_P(ParkingScript, BuildsDrivesAndParksTheLevel) {
@@ -376,14 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, ParkingScript, ::testing::Range(0, 15));
 
 TEST(ParkingLostScript, ThreeStrikesLoseTheLevelAndTheBayPaysNothing) {
   test::TempDir dir;
-  const Played r = lanewise(dir, "parking_level_4_lost.lws");
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
   // Three strikes, each with its siren; the fourth is not one.
-  EXPECT_EQ(count(r.out, " vibrate\n"), 3) << r.out;
-  EXPECT_EQ(count(r.out, " sound sir\n"), 3) << r.out;
-  EXPECT_EQ(r.out.find("PARKING_ONE=4"), std::string::npos);
-  EXPECT_EQ(r.out.find(" store set Level4 "), std::string::npos);
-  EXPECT_EQ(r.out.find(" store set TotalCash 500"), std::string::npos);
+  test::expectLevelLost(lanewise(dir, "parking_level_4_lost.lws"), 3, 3, "Level4", "PARKING_ONE=4");
 }
 
 }  // namespace

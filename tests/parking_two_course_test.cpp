@@ -174,12 +174,7 @@ struct ParkingTwoScene : test::GameFixture {
     mgr = dynamic_cast<Gamemanager1Dp*>(scene->manager());
     ASSERT_NE(mgr, nullptr);
   }
-  std::vector<lw::Collider*> listed() const {
-    std::vector<lw::Collider*> out;
-    for (lw::Collider* c : scene->findComponents<lw::Collider>())
-      if (c->isTrigger && c->listed && c->isActiveAndEnabled()) out.push_back(c);
-    return out;
-  }
+  std::vector<lw::Collider*> listed() const { return test::listedVolumes(*scene); }
   lw::GameObject& car() const { return *mgr->vehicle(); }
 };
 
@@ -284,23 +279,18 @@ TEST_F(ParkingTwoScene, TheFireworksRiseAndBurst) {
 
 // ---- the game binary on each level's script --------------------------------
 
-using test::occurrences;
-using test::Played;
-
 // Every script starts where the player picks a course.
-Played fromModeSelection(const test::TempDir& dir, const std::string& script) {
-  return test::playTestScript(dir, "Modeselection", script);
-}
+constexpr const char* kFrom = "Modeselection";
 
 class ParkingTwoScript : public ::testing::TestWithParam<int> {};
 
 TEST_P(ParkingTwoScript, DrivesFromTheStartIntoTheBayTouchingNothing) {
   const int n = GetParam();
   test::TempDir dir;
-  const Played r = fromModeSelection(dir, "parking_two_level_" + std::to_string(n) + ".lws");
+  const test::Played r = test::playTestScript(dir, kFrom, "parking_two_level_" + std::to_string(n) + ".lws");
   const std::string level = std::to_string(n);
   test::expectLevelCompleted(r, "Levels" + level, "Levelnok1", n + 1, "PARKING_TWO=" + level);
-  EXPECT_EQ(occurrences(r.out, " vibrate\n"), 0) << r.out;
+  EXPECT_EQ(test::occurrences(r.out, " vibrate\n"), 0) << r.out;
   // The script drives: it never puts the car anywhere.
   const std::string text = test::slurp(std::string(LANEWISE_SCRIPT_DIR) + "/parking_two_level_" + level + ".lws");
   EXPECT_EQ(text.find("\ngoto"), std::string::npos);
@@ -311,22 +301,11 @@ TEST_P(ParkingTwoScript, DrivesFromTheStartIntoTheBayTouchingNothing) {
 INSTANTIATE_TEST_SUITE_P(Levels, ParkingTwoScript, ::testing::Range(0, 15));
 
 TEST(ParkingTwoLossScripts, AMarkerLosesAtOnceAndThreeStrikesLoseTheLevel) {
-  {
-    test::TempDir dir;
-    const Played r = fromModeSelection(dir, "parking_two_marker_loss.lws");
-    ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_EQ(occurrences(r.out, " vibrate\n"), 0) << r.out;
-    EXPECT_EQ(r.out.find("PARKING_TWO=5"), std::string::npos);
-  }
-  {
-    test::TempDir dir;
-    const Played r = fromModeSelection(dir, "parking_two_strikes.lws");
-    ASSERT_EQ(r.status, 0) << r.err << r.out;
-    // Three strikes, each one vibration and no siren; the fourth bump is none.
-    EXPECT_EQ(occurrences(r.out, " vibrate\n"), 3) << r.out;
-    EXPECT_EQ(r.out.find(" sound sir\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("PARKING_TWO=7"), std::string::npos);
-  }
+  const test::TempDir markerDir, strikesDir;
+  // A marker: no strike, no heart, the loss at once.
+  test::expectLevelLost(test::playTestScript(markerDir, kFrom, "parking_two_marker_loss.lws"), 0, 0, "Levels5", "PARKING_TWO=5");
+  // Three strikes, each one vibration and no siren; the fourth bump is none.
+  test::expectLevelLost(test::playTestScript(strikesDir, kFrom, "parking_two_strikes.lws"), 3, 0, "Levels7", "PARKING_TWO=7");
 }
 
 }  // namespace
