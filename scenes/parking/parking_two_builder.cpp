@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -125,12 +126,19 @@ MeshData obstacleMesh(const ParkingTwoObstacleSpec& o, int k) {
       break;
     }
     case ParkingTwoObstacle::Car: {
-      lw::VehicleLook look;
-      look.body = glm::vec3(a.size.x, 1.45f, a.size.y);
-      look.color = kit::palette::kCarPaints[static_cast<std::size_t>(k) % std::size(kit::palette::kCarPaints)];
-      look.groundY = lw::restGroundY(look.body, 0.31f);
-      look.wheels = lw::derivedWheels(look.body, 0.31f, 0.f, 0.f);
-      kit::parkedCar(m, look, glm::translate(glm::mat4(1.f), glm::vec3(0.f, -look.groundY, 0.f)));
+      // Parked cars are all one size: each paint's car is made once a run.
+      constexpr std::size_t kPaints = std::size(kit::palette::kCarPaints);
+      static std::array<MeshData, kPaints> made;
+      MeshData& car = made[static_cast<std::size_t>(k) % kPaints];
+      if (car.vertices.empty()) {
+        lw::VehicleLook look;
+        look.body = glm::vec3(parkingTwoObstacleSize(o.kind).x, 1.45f, parkingTwoObstacleSize(o.kind).y);
+        look.color = kit::palette::kCarPaints[static_cast<std::size_t>(k) % kPaints];
+        look.groundY = lw::restGroundY(look.body, 0.31f);
+        look.wheels = lw::derivedWheels(look.body, 0.31f, 0.f, 0.f);
+        kit::parkedCar(car, look, glm::translate(glm::mat4(1.f), glm::vec3(0.f, -look.groundY, 0.f)));
+      }
+      m = car;
       break;
     }
     case ParkingTwoObstacle::Wall:
