@@ -3,6 +3,7 @@
 // checked error that ends only the handler or sequence using it.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/audio.hpp"
 #include "engine/checked.hpp"
@@ -15,6 +16,22 @@ inline lw::GameObject& need(lw::GameObject* o, const char* what) { return lw::ch
 
 // Shows or hides `o`.
 inline void show(lw::GameObject* o, const char* what, bool on) { need(o, what).setActive(on); }
+
+// Shows or hides entry `index` of `list`.
+inline void showAt(const std::vector<lw::GameObject*>& list, int index, const char* what, bool on) {
+  show(lw::at(list, index, what), what, on);
+}
+
+inline void hideAll(const std::vector<lw::GameObject*>& list, const char* what) {
+  for (lw::GameObject* o : list) show(o, what, false);
+}
+
+// Shows entry `index` and hides the others. An entry already in its state is
+// left alone, so a shown one is not switched off and on again.
+inline void showOnly(const std::vector<lw::GameObject*>& list, int index, const char* what) {
+  for (std::size_t k = 0; k < list.size(); ++k) show(list[k], what, static_cast<int>(k) == index);
+  lw::at(list, index, what);  // an index the list does not have is a checked error
+}
 
 inline void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
 

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
 #include "engine/render/renderable.hpp"
-#include "props/car_list.hpp"
+#include "parking/parking_manager.hpp"
 
 namespace lw {
 class Animator;
@@ -37,38 +36,26 @@ struct Glowset {
   std::vector<lw::GameObject*> glowbtn;
 };
 
-class GamemanagerDP : public lw::Behaviour, public CarList {
+class GamemanagerDP : public ParkingManager {
   LW_BEHAVIOUR(GamemanagerDP)
  public:
   // Hurdle types, in the order of a segment's hurdle children.
   static constexpr int kHurdleTypes = 6;
-  static constexpr int kCompletionPay = 500;
-  static constexpr int kHearts = 3;
-  static constexpr float kRaceUpDrag = 2.f;
   static constexpr float kRaceDownDrag = 0.05f;
-  static constexpr double kLeaveWait = 3.0;
+
+  GamemanagerDP();
 
   int Caspostion = 1;  // music cursor, 1 to 3
-  lw::SoundSource* sound0 = nullptr;
-  lw::SoundSource* sound1 = nullptr;
-  lw::SoundSource* sound2 = nullptr;
 
   // The manager of the running scene; set at its start, null once it is gone.
   static GamemanagerDP* instance();
 
-  std::vector<lw::GameObject*> rightindicator;  // by vehicle
-  std::vector<lw::GameObject*> leftindicator;   // by vehicle
   std::vector<lw::GameObject*> doorbox;
   lw::Animator* slid = nullptr;  // the sliding platform ("slider")
-  int chance = 3;
-  int failcount = 0;  // strikes this attempt (PlayerDP)
-  lw::UiText* TotalCoins = nullptr;
   lw::GameObject* vectory = nullptr;
   lw::SoundSource* muic = nullptr;
   lw::GameObject* CreateButton = nullptr;
   lw::GameObject* StartCamera = nullptr;
-  lw::GameObject* loding = nullptr;
-  lw::GameObject* youlos = nullptr;
   lw::GameObject* Gameplaybuttons = nullptr;
   lw::GameObject* FollowCam = nullptr;  // carries the FollowCamera
   lw::GameObject* pull = nullptr;
@@ -79,24 +66,17 @@ class GamemanagerDP : public lw::Behaviour, public CarList {
   lw::GameObject* coinimg1 = nullptr;
   lw::GameObject* coinimg2 = nullptr;
   lw::GameObject* coinimg3 = nullptr;
-  lw::GameObject* cube2 = nullptr;         // the sliding platform
-  std::vector<lw::GameObject*> panels;     // 0 fail, 1 pause, 2 completion
-  std::vector<lw::GameObject*> levels;     // scenery root per level
-  std::vector<lw::GameObject*> endcam;     // per level
-  std::vector<lw::GameObject*> particals;  // per level
-  std::vector<lw::GameObject*> Player;     // by vehicle
-  std::vector<int> LevelRange;             // segments per level
-  lw::GameObject* Heart1 = nullptr;
-  lw::GameObject* Heart2 = nullptr;
-  lw::GameObject* Heart3 = nullptr;
+  lw::GameObject* cube2 = nullptr;           // the sliding platform
+  std::vector<lw::GameObject*> levels;       // scenery root per level
+  std::vector<lw::GameObject*> endcam;       // per level
+  std::vector<lw::GameObject*> particals;    // per level
+  std::vector<int> LevelRange;               // segments per level
   std::vector<lw::GameObject*> Finishpoint;  // per level
   std::vector<lw::GameObject*> Startpoint;   // child 1 of each: its hurdle variants
   std::vector<lw::GameObject*> Driverman;
-  lw::SoundSource* btnsound = nullptr;
   lw::SoundSource* revaedcoinsound = nullptr;
   lw::SoundSource* doorcoin = nullptr;
   lw::SoundSource* sir = nullptr;
-  std::vector<lw::GameObject*> Profile_Pic;
   std::vector<lw::GameObject*> Start_Glow;
   std::vector<lw::GameObject*> Prop_glow;
   lw::Material st1;                         // a marker volume's normal look
@@ -114,12 +94,6 @@ class GamemanagerDP : public lw::Behaviour, public CarList {
   void fixedUpdate() override;
   void remap(const lw::ObjectRemap& map) override;
 
-  // CarList, for the camera rig.
-  const std::vector<lw::GameObject*>& carObjects() const override { return Player; }
-
-  // Music.
-  void SoundChanger();
-
   // Building the course.
   void mans(int m);
   void Startpointfunction(int sp);
@@ -131,43 +105,7 @@ class GamemanagerDP : public lw::Behaviour, public CarList {
   void Star_Btns(int s);
   void Prop_Btns(int p);
 
-  // Driving.
-  void RaceUp();
-  void RaceDown();
-  void RI();
-  void LI();
-  void indicatoroff();
-  void steeering();
-  void Bouttons();
-  void Titlt();
-
-  // Panels.
-  void Pause();
-  void Resume();
-  void HAP();
-  void Fail();
-  void Complete();
-
-  // Leaving; the first of these wins.
-  void Next();
-  void Restart();
-  void Home();
-  void levelscene();
-
-  // One outcome per attempt: the bay or the loss, whichever comes first.
-  enum class Outcome { None, Parked, Lost };
-  Outcome outcome() const { return outcome_; }
-  // Claims the attempt's outcome; false when it is already decided.
-  bool claimOutcome(Outcome o);
-
-  // The level in effect (LevelSelectionDp.LevelNo, 0 when out of range).
-  int levelNo() const;
-  // The vehicle in effect (VehicleSelectionNDp._index, 0 when out of range).
-  int vehicleIndex() const;
-  // Player[vehicleIndex()]; null when the list is empty.
-  lw::GameObject* vehicle() const;
-  void setDrag(float drag);
-  void vibrate();
+  void Complete() override;
 
   // The building state.
   int segmentCursor() const { return i; }
@@ -179,24 +117,13 @@ class GamemanagerDP : public lw::Behaviour, public CarList {
   static std::string cashText(float value);
 
  protected:
+  int& musicCursor() override { return Caspostion; }
+  const std::vector<lw::GameObject*>& levelRoots() const override { return levels; }
   void declareActions(lw::ActionTable& t) override;
 
  private:
-  void onDestroy() override;
-  lw::Sequence NDly();
-  lw::Sequence RDlay();
-  lw::Sequence HDly();
-  // Shows the loading panel and starts a scene change unless one is under way.
-  bool leave(lw::Sequence seq, const char* name);
-  void EventCall(const std::string& eventToCall);
-
   int i = 0;
   int Startpointindex = 0;
   int hurdleindex = 0;
   int manindx = 0;
-
-  Outcome outcome_ = Outcome::None;
-  bool leaving_ = false;
-  mutable bool levelWarned_ = false;
-  mutable bool vehicleWarned_ = false;
 };

@@ -6,47 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
+#include "parking/parking_level_picker.hpp"
 
-namespace lw {
-class SoundSource;
-class UiText;
-}  // namespace lw
-
-class LevelSelectionDp : public lw::Behaviour {
+class LevelSelectionDp : public ParkingLevelPicker {
   LW_BEHAVIOUR(LevelSelectionDp)
  public:
   static constexpr float kLoadingSeconds = 6.f;
 
-  lw::SoundSource* btnsound = nullptr;
+  LevelSelectionDp();
+
   // The chosen level, counted from 0; outlives scene changes.
   static int& LevelNo();
-  lw::GameObject* lodingpnl = nullptr;
   // Entry k: child 0 its highlight, child 1 its lock.
   std::vector<lw::GameObject*> LevelButton;
   std::vector<lw::GameObject*> SELECTEDIMG;
   // The screen of the running scene; set at its start, null once it is gone.
   static LevelSelectionDp* Instance();
-  std::vector<lw::GameObject*> Profile_Pic;
-  lw::UiText* TotalCoins = nullptr;
-  lw::UiText* NAME = nullptr;
-  lw::UiText* level1 = nullptr;  // "n/15"
-
-  void start() override;
-  void update() override;
-  void remap(const lw::ObjectRemap& map) override;
 
   void Level(int Level);
-  void Next();
-  void Back();
-  void BtnSound();
-  void ads();
   void Disableallselecters();
 
  protected:
+  std::vector<lw::GameObject*>& buttons() override { return LevelButton; }
+  std::vector<lw::GameObject*>& highlights() override { return SELECTEDIMG; }
   void declareActions(lw::ActionTable& t) override;
-
- private:
-  void onDestroy() override;
-  std::string lastCounter_;
 };

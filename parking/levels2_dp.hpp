@@ -7,44 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.hpp"
+#include "parking/parking_level_picker.hpp"
 
-namespace lw {
-class SoundSource;
-class UiText;
-}  // namespace lw
-
-class Levels2DP : public lw::Behaviour {
+class Levels2DP : public ParkingLevelPicker {
   LW_BEHAVIOUR(Levels2DP)
  public:
   static constexpr float kLoadingSeconds = 4.f;
 
-  lw::SoundSource* btnsound = nullptr;
+  Levels2DP();
+
   // The chosen level, counted from 0; outlives scene changes.
   static int& LevelNo1();
-  lw::GameObject* lodingpnl = nullptr;
   // Entry k: child 0 its highlight, child 1 its lock.
   std::vector<lw::GameObject*> LevelButton1;
   std::vector<lw::GameObject*> SLCT;
-  std::vector<lw::GameObject*> Profile_Pic;
-  lw::UiText* TotalCoins = nullptr;
-  lw::UiText* NAME = nullptr;
-  lw::UiText* level1 = nullptr;  // "n/15"
-
-  void start() override;
-  void update() override;
-  void remap(const lw::ObjectRemap& map) override;
 
   void SLevel(int Level1);
-  void Next();
-  void Back();
-  void BtnSound();
-  void ads();
   void Disableallselecters1();
   // Opens an http or https address in the desktop's browser; anything else
   // is refused and logged.
   void ad(const std::string& link);
 
  protected:
+  std::vector<lw::GameObject*>& buttons() override { return LevelButton1; }
+  std::vector<lw::GameObject*>& highlights() override { return SLCT; }
   void declareActions(lw::ActionTable& t) override;
 };

@@ -25,4 +25,11 @@ class Player1DP : public lw::Behaviour {
 
  protected:
   void declareActions(lw::ActionTable& t) override;
+
+ private:
+  lw::Sequence bay();
+  lw::Sequence marker();
+  lw::Sequence Dly();
+  Gamemanager1Dp& manager() const;
+  void setDrag(float drag);
 };

@@ -31,6 +31,10 @@ lw::GameObject* liveOrNull(const lw::Scene& scene, const lw::GameObject* o) {
   return found;
 }
 
+// The first wait of the loss display, then the rest until the fail panel.
+constexpr double kLossFirst = 2.0;
+constexpr double kLossRest = 3.0;
+
 void addLevelCash(int pay) {
   ProgressStore::SetInt(keys::LevelCash, progress::clampCash(static_cast<std::int64_t>(progress::levelCash()) + pay));
 }
@@ -146,33 +150,12 @@ lw::Sequence PlayerDP::bay(lw::GameObject* zone) {
 
 void PlayerDP::strike(bool siren) {
   GamemanagerDP& g = manager();
-  // A parked car's attempt is over.
-  if (g.outcome() == GamemanagerDP::Outcome::Parked) return;
-  ++g.failcount;
-  if (g.failcount == 1 || g.failcount == 2) {
-    g.vibrate();
-    if (siren) play(g.sir, "sir");
-    show(g.failcount == 1 ? g.Heart1 : g.Heart2, g.failcount == 1 ? "Heart1" : "Heart2", false);
-  } else if (g.failcount == 3) {
-    if (!g.claimOutcome(GamemanagerDP::Outcome::Lost)) return;
-    if (siren) play(g.sir, "sir");
-    g.vibrate();
-    show(g.Heart3, "Heart3", false);
-    show(g.youlos, "youlos", true);
-    show(g.Gameplaybuttons, "Gameplaybuttons", false);
-    setDrag(kLostDrag);
-    startSequence(Fdly(), "Fdly");
-  }
+  if (!g.strikeHeart(siren ? g.sir : nullptr, g.Gameplaybuttons)) return;
+  setDrag(kLostDrag);
+  startSequence(Fdly(), "Fdly");
 }
 
-lw::Sequence PlayerDP::Fdly() {
-  GamemanagerDP& g = manager();
-  show(g.youlos, "youlos", true);
-  co_await lw::wait(2.0);
-  co_await lw::wait(3.0);
-  show(g.youlos, "youlos", false);
-  g.Fail();
-}
+lw::Sequence PlayerDP::Fdly() { return GamemanagerDP::lossDisplay(manager(), kLossFirst, kLossRest); }
 
 void PlayerDP::declareActions(lw::ActionTable& t) {
   t.add("Fdly", [this] { startSequence(Fdly(), "Fdly"); });

@@ -5,7 +5,9 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/vehicle/vehicle_commands.hpp"
 #include "scenes/parking/level_selection_scene.hpp"
+#include "scenes/parking/levels_secoend_scene.hpp"
 #include "scenes/parking/parking_scene.hpp"
+#include "scenes/parking/parking_two_scene.hpp"
 #include "scenes/render_demo_scene.hpp"
 #include "scenes/runner_test_scene.hpp"
 #include "scenes/school/driving_school_scene.hpp"
@@ -28,9 +30,11 @@ void registerScenes(lw::SceneRegistry& registry) {
   registry.add("level_Driving", 7, buildLevelDriving);
   registry.add("LevelSelection", 8, buildParkingLevelSelection);
   registerSchoolProScene(registry, 9);
-  registry.add("Levels_secoend", 10, placeholderScene("Levels_secoend"));
+  registry.add("Levels_secoend", 10, buildLevelsSecoend);
   registerDrivingSchoolScene(registry, 11);
   registerParkingScene(registry, 12);
+  registerParkingTwoScene(registry, 13);
+  registry.add("LevelSelection 1", 14, buildLevelsSecoend);
 
   // Beds for the engine's own checks, after the game's scenes.
   registerTestDriveScene(registry, 90);

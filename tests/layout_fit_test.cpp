@@ -19,6 +19,7 @@
 #include "scenes/registry.hpp"
 #include "driving_school_hud_bed.hpp"
 #include "parking_hud_bed.hpp"
+#include "parking_two_hud_bed.hpp"
 #include "game_fixture.hpp"
 #include "test_support.hpp"
 
@@ -133,6 +134,7 @@ struct LayoutFit : test::GameFixture {
     GameFixture::SetUp();
     test::registerDrivingSchoolHudBed(rt);
     test::registerParkingHudBed(rt);
+    test::registerParkingTwoHudBed(rt);
     lw::AdService::ram_ok = true;  // banners on, all three in play
     rt.device().setMemoryMb(8192);
   }
@@ -172,6 +174,17 @@ void parkingDriving(lw::Scene& s) {
 // The building phase at its end: every segment laid, the create button up.
 void parkingBuilt(lw::Scene& s) {
   for (int j = 0; j < 3; ++j) s.manager()->call("Levels");
+}
+
+// The second parking course's HUD once the engine prompt is pressed.
+void parkingTwoDriving(lw::Scene& s) { hide(s, "EngineStart"); }
+// Its HUD with the driving controls put away and `name` shown.
+std::function<void(lw::Scene&)> parkingTwoOver(const char* name) {
+  return [name](lw::Scene& s) {
+    parkingTwoDriving(s);
+    hide(s, "UI");
+    show(s, name);
+  };
 }
 
 TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
@@ -339,6 +352,28 @@ TEST_F(LayoutFit, EveryScreenFitsEveryWindowClearOfTheBanners) {
        },
        Course, kResumed},
       {"ParkingHudBed", "loading", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "loding"); }, Course,
+       kGameplay},
+      {"Levels_secoend", "", lw::MobileControl::Buttons, {}, None, {kTop}},
+      {"Levels_secoend", "loading", lw::MobileControl::Buttons,
+       [](lw::Scene& s) { s.manager()->call("SLevel", 4); }},
+      {"ParkingTwoHudBed", "engine prompt", lw::MobileControl::Buttons, {}, Course, kGameplay},
+      {"ParkingTwoHudBed", "buttons", lw::MobileControl::Buttons, parkingTwoDriving, Course, kGameplay},
+      {"ParkingTwoHudBed", "buttons resumed", lw::MobileControl::Buttons, parkingTwoDriving, Course, kResumed},
+      {"ParkingTwoHudBed", "wheel", lw::MobileControl::SteeringWheel, parkingTwoDriving, Course, kGameplay},
+      {"ParkingTwoHudBed", "joystick", lw::MobileControl::Joystick, parkingTwoDriving, Course, kGameplay},
+      {"ParkingTwoHudBed", "tilt", lw::MobileControl::Tilt, parkingTwoDriving, Course, kGameplay},
+      {"ParkingTwoHudBed", "pause", lw::MobileControl::Buttons,
+       [](lw::Scene& s) {
+         parkingTwoDriving(s);
+         show(s, "pausePanel");
+       },
+       Course, kGameplay},
+      {"ParkingTwoHudBed", "lost", lw::MobileControl::Buttons, parkingTwoOver("youlos"), Course, kGameplay},
+      {"ParkingTwoHudBed", "fail", lw::MobileControl::Buttons, parkingTwoOver("failPanel"), Course, kResumed},
+      {"ParkingTwoHudBed", "champion", lw::MobileControl::Buttons, parkingTwoOver("champion"), Course, kGameplay},
+      {"ParkingTwoHudBed", "completion", lw::MobileControl::Buttons, parkingTwoOver("completePanel"), Course,
+       kResumed},
+      {"ParkingTwoHudBed", "loading", lw::MobileControl::Buttons, [](lw::Scene& s) { show(s, "loding"); }, Course,
        kGameplay},
       {"TestDrive", "buttons", lw::MobileControl::Buttons, {}, Bed, kGameplay},
       {"TestDrive", "tilt", lw::MobileControl::Tilt, {}, Bed, kGameplay},

@@ -102,11 +102,7 @@ TEST(ParkingData, BadLevelsNameTheFileTheLevelAndTheFault) {
 
 // ---- the scene, built in this process ----------------------------------------
 
-// `f` on `o` and everything below it.
-void eachBelow(lw::GameObject& o, const std::function<void(lw::GameObject&)>& f) {
-  f(o);
-  for (int i = 0; i < o.childCount(); ++i) eachBelow(o.child(i), f);
-}
+using test::eachBelow;
 
 // How far along a level's path, start segment included, a ground point lies.
 float alongPath(const ParkingCourse& c, const ParkingLevel& l, glm::vec3 p) {
@@ -149,12 +145,7 @@ struct ParkingScene : test::GameFixture {
     mgr->ShowDrivingControls();
     frames(2);
   }
-  std::vector<lw::Collider*> listed() const {
-    std::vector<lw::Collider*> out;
-    for (lw::Collider* c : scene->findComponents<lw::Collider>())
-      if (c->isTrigger && c->listed && c->isActiveAndEnabled()) out.push_back(c);
-    return out;
-  }
+  std::vector<lw::Collider*> listed() const { return test::listedVolumes(*scene); }
   lw::GameObject& car() const { return *mgr->vehicle(); }
   // Stands the car, at rest, on the ground under `o`.
   void putCarAt(const lw::GameObject& o) {
@@ -404,13 +395,7 @@ TEST_F(ParkingScene, AKnockedPropRocksAndStandsUprightAgain) {
 using test::Played;
 
 Played lanewise(const test::TempDir& dir, const std::string& script) {
-  return test::playScript(dir, "Modeselection", std::string(LANEWISE_SCRIPT_DIR) + "/" + script);
-}
-
-int count(const std::string& out, const std::string& line) {
-  int n = 0;
-  for (auto at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
-  return n;
+  return test::playTestScript(dir, "Modeselection", script);
 }
 
 class ParkingScript : public ::testing::TestWithParam<int> {};
@@ -419,31 +404,15 @@ TEST_P(ParkingScript, BuildsDrivesAndParksTheLevel) {
   const int n = GetParam();
   test::TempDir dir;
   const Played r = lanewise(dir, "parking_level_" + std::to_string(n) + ".lws");
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
-  const std::string level = std::to_string(n);
-  const auto done = r.out.find(" store set Level" + level + " 1\n");
-  const auto counter = r.out.find(" store set Levelnok2 " + std::to_string(n + 1) + "\n");
-  const auto event = r.out.find(" event PARKING_ONE=" + level + "\n");
-  ASSERT_NE(done, std::string::npos) << r.out;
-  ASSERT_NE(counter, std::string::npos) << r.out;
-  ASSERT_NE(event, std::string::npos) << r.out;
-  EXPECT_LT(done, event);
-  EXPECT_LT(counter, event);
-  EXPECT_EQ(count(r.out, " event PARKING_ONE=" + level + "\n"), 1);
+  test::expectLevelCompleted(r, "Level" + std::to_string(n), "Levelnok2", n + 1, "PARKING_ONE=" + std::to_string(n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ParkingScript, ::testing::Range(0, 15));
 
 TEST(ParkingLostScript, ThreeStrikesLoseTheLevelAndTheBayPaysNothing) {
   test::TempDir dir;
-  const Played r = lanewise(dir, "parking_level_4_lost.lws");
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
   // Three strikes, each with its siren; the fourth is not one.
-  EXPECT_EQ(count(r.out, " vibrate\n"), 3) << r.out;
-  EXPECT_EQ(count(r.out, " sound sir\n"), 3) << r.out;
-  EXPECT_EQ(r.out.find("PARKING_ONE=4"), std::string::npos);
-  EXPECT_EQ(r.out.find(" store set Level4 "), std::string::npos);
-  EXPECT_EQ(r.out.find(" store set TotalCash 500"), std::string::npos);
+  test::expectLevelLost(lanewise(dir, "parking_level_4_lost.lws"), 3, 3, "Level4", "PARKING_ONE=4");
 }
 
 }  // namespace

@@ -22,13 +22,15 @@
 #include "scenes/parking/parking_hud.hpp"
 #include "game_fixture.hpp"
 #include "parking_hud_bed.hpp"
+#include "parking_screens_support.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 constexpr int kLevelButtons = 14;  // levels 1 to 14; level 0's button is always open
 
-std::string indexed(const char* field, int i) { return std::string(field) + "[" + std::to_string(i) + "]"; }
+using test::indexed;
+using test::shownOf;
 
 struct ParkingPicker : test::GameFixture {
   int courseOpened = 0;  // builds of the course scene
@@ -45,16 +47,8 @@ struct ParkingPicker : test::GameFixture {
   }
   LevelSelectionDp& picker() { return *dynamic_cast<LevelSelectionDp*>(rt.scene()->manager()); }
   lw::GameObject& get(const std::string& name) { return rt.scene()->require(name); }
-  bool unlocked(int k) {
-    lw::GameObject& b = get(indexed("LevelButton", k));
-    return b.require<lw::UiButton>().interactable && !b.child(1).activeSelf();
-  }
-  std::vector<int> highlighted() {
-    std::vector<int> on;
-    for (std::size_t i = 0; i < picker().SELECTEDIMG.size(); ++i)
-      if (picker().SELECTEDIMG[i]->activeSelf()) on.push_back(static_cast<int>(i));
-    return on;
-  }
+  bool unlocked(int k) { return test::cardOpen(get(indexed("LevelButton", k))); }
+  std::vector<int> highlighted() { return shownOf(picker().SELECTEDIMG); }
 };
 
 TEST_F(ParkingPicker, EachCompletedLevelOpensTheNextCardWithItsHighlight) {
@@ -104,11 +98,7 @@ TEST_F(ParkingPicker, CardsPickTheirLevelWithAClickAndBackLeaves) {
   }
   EXPECT_TRUE(get("BackButton").require<lw::UiButton>().bindsTo("Back"));
   // No binding names an operation the screen lacks.
-  for (const lw::UiButton* b : rt.scene()->findComponents<lw::UiButton>())
-    for (const lw::UiBinding& x : b->bindings) {
-      ASSERT_EQ(x.target, &picker()) << b->gameObject().name();
-      EXPECT_TRUE(x.target->actions().kind(x.action).has_value()) << b->gameObject().name() << " " << x.action;
-    }
+  test::expectBindingsResolve(*rt.scene(), &picker());
   ASSERT_NE(picker().btnsound, nullptr);
   EXPECT_EQ(picker().btnsound->clip, "click");
 }
@@ -200,12 +190,6 @@ struct ParkingHud : test::GameFixture {
     mgr->Gameplaybuttons->setActive(true);
     rt.frame(test::kFrame);
   }
-  std::vector<int> shownOf(const std::vector<lw::GameObject*>& list) {
-    std::vector<int> on;
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i]->activeSelf()) on.push_back(static_cast<int>(i));
-    return on;
-  }
 };
 
 TEST_F(ParkingHud, SetsEveryScreenAndSoundFieldOfTheManager) {
@@ -231,14 +215,14 @@ TEST_F(ParkingHud, SetsEveryScreenAndSoundFieldOfTheManager) {
   ASSERT_EQ(mgr->Start_Glow.size(), 3u);
   ASSERT_EQ(mgr->Prop_glow.size(), static_cast<std::size_t>(GamemanagerDP::kHurdleTypes));
 
-  const std::pair<lw::SoundSource*, const char*> sounds[] = {
-      {mgr->sound0, "music0"}, {mgr->sound1, "music1"}, {mgr->sound2, "music2"},        {mgr->muic, "success"},
-      {mgr->btnsound, "click"}, {mgr->revaedcoinsound, "coin"}, {mgr->doorcoin, "chime"}, {mgr->sir, "siren"}};
-  for (const auto& [src, clip] : sounds) {
-    ASSERT_NE(src, nullptr) << clip;
-    EXPECT_EQ(src->clip, clip);
-    EXPECT_TRUE(src->gameObject().activeInHierarchy()) << clip;
-  }
+  test::expectSounds({{mgr->sound0, "music0"},
+                      {mgr->sound1, "music1"},
+                      {mgr->sound2, "music2"},
+                      {mgr->muic, "success"},
+                      {mgr->btnsound, "click"},
+                      {mgr->revaedcoinsound, "coin"},
+                      {mgr->doorcoin, "chime"},
+                      {mgr->sir, "siren"}});
   for (lw::SoundSource* music : {mgr->sound0, mgr->sound1, mgr->sound2}) EXPECT_TRUE(music->loop);
   // The brake buttons hold the course's four vehicles.
   EXPECT_EQ(mgr->Gameplaybuttons->require<brake>().Car, mgr->Player);
@@ -312,33 +296,17 @@ TEST_F(ParkingHud, EveryButtonCallsAnOperationItsTargetHas) {
       {"failHome", "Home"},                        {"failLevels", "levelscene"},
       {"completeNext", "Next"},                    {"completeRestart", "Restart"},
       {"completeHome", "Home"},                    {"completeLevels", "levelscene"}};
-  for (const auto& e : expected) {
-    const auto& bindings = button(e.button).bindings;
-    const auto it = std::find_if(bindings.begin(), bindings.end(), [&](const lw::UiBinding& x) {
-      return x.action == e.action && (!e.arg || lw::uiArgMatches(x.arg, *e.arg));
-    });
-    ASSERT_NE(it, bindings.end()) << e.button << " " << e.action;
-    EXPECT_EQ(it->target, mgr) << e.button;
-  }
+  for (const auto& e : expected) test::expectCalls(button(e.button), e.action, mgr, e.arg);
   // The create button also starts the engine of the car shown.
   const auto& create = button("CreateButton").bindings;
   EXPECT_TRUE(std::any_of(create.begin(), create.end(), [&](const lw::UiBinding& x) {
     return x.action == "engineOn" && x.target == test::parkingBed().links.hud;
   }));
-  const lw::UiButton& help = button("brakeHelpButton");
-  ASSERT_EQ(help.pressBindings.size(), 1u);
-  EXPECT_EQ(help.pressBindings[0].action, "RaceUp");
-  ASSERT_EQ(help.releaseBindings.size(), 1u);
-  EXPECT_EQ(help.releaseBindings[0].action, "RaceDown");
+  test::expectHeld(button("brakeHelpButton"), "RaceUp", "RaceDown");
   for (const char* first : {"CreateButton", "resumeButton", "failRestart", "completeNext"})
     EXPECT_TRUE(button(first).focusFirst) << first;
 
-  for (const lw::UiButton* b : rt.scene()->findComponents<lw::UiButton>())
-    for (const auto* list : {&b->bindings, &b->pressBindings, &b->releaseBindings})
-      for (const lw::UiBinding& x : *list) {
-        ASSERT_NE(x.target, nullptr) << b->gameObject().name();
-        EXPECT_TRUE(x.target->actions().kind(x.action).has_value()) << b->gameObject().name() << " " << x.action;
-      }
+  test::expectBindingsResolve(*rt.scene());
 }
 
 TEST_F(ParkingHud, OpensOnTheBuildingButtonsWithEverythingElsePutAway) {

@@ -5,11 +5,16 @@
 #include <utility>
 
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/renderable.hpp"
+#include "engine/vehicle/follow_camera.hpp"
 #include "engine/render/models.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_factory.hpp"
 #include "engine/waypoint_follower.hpp"
 #include "kit/car_recovery.hpp"
+#include "kit/course_camera_rig.hpp"
+#include "props/car_list.hpp"
+#include "props/lookatcamera.hpp"
 
 namespace kit {
 
@@ -53,5 +58,19 @@ lw::WaypointFollower& pathCar(lw::Scene& s, const lw::VehicleSpec& spec, const s
 }
 
 float rideHeight(const lw::VehicleSpec& spec) { return -lw::restGroundY(spec.body, spec.wheelRadius); }
+
+lw::GameObject& drawingCamera(lw::Scene& s, lw::GameObject& follow, CarList& cars, float farClip) {
+  auto& camObj = s.create("mycam");
+  for (lookatcamera* l : s.findComponents<lookatcamera>())
+    if (!l->cameraobject) l->cameraobject = &camObj;
+  auto& cam = camObj.add<lw::Camera>();
+  cam.farClip = farClip;
+  auto& rig = camObj.add<CourseCameraRig>();
+  rig.follow = &follow.require<lw::FollowCamera>();
+  rig.cars = &cars;
+  rig.camera = &cam;
+  rig.introSeconds = 0.f;
+  return camObj;
+}
 
 }  // namespace kit

@@ -12,6 +12,8 @@
 #include "engine/scene.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 
+class CarList;
+
 namespace lw {
 class VehicleController;
 class WaypointFollower;
@@ -42,6 +44,11 @@ lw::WaypointFollower& followPath(lw::GameObject& o, std::vector<glm::vec3> point
 // and drives `points` at `speed` m/s. Its follower is returned.
 lw::WaypointFollower& pathCar(lw::Scene& s, const lw::VehicleSpec& spec, const std::string& name,
                               lw::GameObject& parent, const CarPose& start, std::vector<glm::vec3> points, float speed);
+
+// "mycam": the camera the scene is drawn from, on the chase camera of
+// `follow` while one of `cars` is followed. Pictures that turn to a camera
+// and have none yet turn to it.
+lw::GameObject& drawingCamera(lw::Scene& s, lw::GameObject& follow, CarList& cars, float farClip);
 
 // How far the body's origin sits above the road when the car stands on it.
 float rideHeight(const lw::VehicleSpec& spec);

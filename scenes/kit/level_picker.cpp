@@ -16,10 +16,12 @@ void animateLoadingLight(lw::GameObject& light) {
 }
 
 void finishLevelPicker(lw::Scene& s, UiLayout& ui, lw::Behaviour& manager,
-                       const std::vector<lw::GameObject*>& levelButtons, lw::GameObject& loading) {
+                       const std::vector<lw::GameObject*>& levelButtons, lw::GameObject& loading,
+                       LevelDone done) {
+  if (!done) done = progress::levelUnlocked;
   lw::GameObject* furthest = &ui.require("Level0Button");
   for (std::size_t k = 0; k < levelButtons.size(); ++k)
-    if (progress::levelUnlocked(static_cast<int>(k))) furthest = levelButtons[k];
+    if (done(static_cast<int>(k))) furthest = levelButtons[k];
   furthest->require<lw::UiButton>().focusFirst = true;
 
   ui.connect({{"", &manager}});

@@ -21,6 +21,11 @@ inline const glm::vec3 kWood{0.66f, 0.45f, 0.26f};
 inline const glm::vec3 kStone{0.8f, 0.78f, 0.74f};
 inline const glm::vec3 kWater{0.36f, 0.62f, 0.86f};
 inline const glm::vec3 kLampLight{1.f, 0.95f, 0.78f};
+// Hurdles, markers and obstacles on a course.
+inline const glm::vec3 kHazardYellow{0.95f, 0.78f, 0.12f};
+inline const glm::vec3 kHazardRed{0.85f, 0.12f, 0.1f};
+inline const glm::vec3 kConeOrange{1.f, 0.45f, 0.05f};
+inline const glm::vec3 kConcrete{0.7f, 0.69f, 0.66f};
 inline const std::array<glm::vec3, 8> kHouseWalls = {{{0.95f, 0.89f, 0.76f},
                                                       {0.74f, 0.84f, 0.92f},
                                                       {0.96f, 0.78f, 0.64f},

@@ -6,13 +6,12 @@
 
 #include "engine/content.hpp"
 #include "scenes/parking/course.hpp"
+#include "scenes/parking/course_checks.hpp"
 
 namespace {
 
 using lw::JsonValue;
 
-// Parked cars and the fence stand in this band inside the lot's edge.
-constexpr float kEdgeBand = 14.f;
 // Two roads that do not meet keep this far apart, kerb to kerb.
 constexpr float kRoadGap = 3.f;
 
@@ -55,17 +54,13 @@ class CourseReader {
     inside(c, c.start.to, start.member("to"));
     c.carStart = c.start.at(4.f, 0.f);
     const JsonValue levels = root.member("levels");
-    const std::vector<JsonValue> list = levels.list();
-    if (list.size() != static_cast<std::size_t>(kParkingLevels))
-      levels.fail(fmt::format("the course has {} levels, not {}", kParkingLevels, list.size()));
+    const std::vector<JsonValue> list = parkingLevelList(levels, kParkingLevels);
     for (std::size_t n = 0; n < list.size(); ++n) c.levels.push_back(level(c, list[n], static_cast<int>(n)));
     return c;
   }
 
  private:
-  [[noreturn]] void fault(const JsonValue& v, const std::string& what) const {
-    v.fail(fmt::format("level {}: {}", level_, what));
-  }
+  [[noreturn]] void fault(const JsonValue& v, const std::string& what) const { parkingLevelFault(v, level_, what); }
 
   // A straight run from `from` to the point at `to`.
   ParkingSegment run(glm::vec2 from, const JsonValue& to, float least) const {
@@ -74,7 +69,7 @@ class CourseReader {
     s.to = to.vec2(-1e4f, 1e4f);
     const glm::vec2 d = s.to - s.from;
     const bool alongX = std::abs(d.y) < 1e-3f, alongZ = std::abs(d.x) < 1e-3f;
-    const std::string where = level_ < 0 ? "" : fmt::format("level {}: ", level_);
+    const std::string where = parkingLevelWhere(level_);
     if (alongX == alongZ) to.fail(where + "a segment runs along x or along z, from the end of the one before");
     s.length = glm::length(d);
     if (s.length < least || s.length > kParkingMostRun)
@@ -84,10 +79,9 @@ class CourseReader {
   }
 
   void inside(const ParkingCourse& c, glm::vec2 p, const JsonValue& v) const {
-    const float reach = c.lotHalf - kEdgeBand - kParkingRoadHalf;
+    const float reach = parkingOpenReach(c.lotHalf) - kParkingRoadHalf;
     if (std::abs(p.x) > reach || std::abs(p.y) > reach) {
-      const std::string where = level_ < 0 ? "" : fmt::format("level {}: ", level_);
-      v.fail(where + fmt::format("the road leaves the lot's open ground (|x| and |z| up to {})", reach));
+      v.fail(parkingLevelWhere(level_) + fmt::format("the road leaves the lot's open ground (|x| and |z| up to {})", reach));
     }
   }
 

@@ -19,6 +19,7 @@
 #include "scenes/kit/road_markings.hpp"
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/signs.hpp"
+#include "scenes/kit/town_palette.hpp"
 
 namespace {
 
@@ -29,11 +30,11 @@ using Hurdle = ParkingHurdle;
 
 constexpr float kHw = kParkingRoadHalf;
 constexpr float kVolumeHeight = 3.f;
-const glm::vec3 kYellow{0.95f, 0.78f, 0.12f};
-const glm::vec3 kRed{0.85f, 0.12f, 0.1f};
+const glm::vec3& kYellow = kit::palette::kHazardYellow;
+const glm::vec3& kRed = kit::palette::kHazardRed;
+const glm::vec3& kConcrete = kit::palette::kConcrete;
 const glm::vec3 kSteel{0.5f, 0.53f, 0.56f};
 const glm::vec3 kWaterBlue{0.2f, 0.45f, 0.7f};
-const glm::vec3 kConcrete{0.7f, 0.69f, 0.66f};
 const glm::vec3 kCoin{1.f, 0.8f, 0.15f};
 
 // The three start surfaces: asphalt, red paving and concrete, each with its

@@ -5,11 +5,8 @@
 #include "ads/loding.hpp"
 #include "core/keys.hpp"
 #include "engine/audio.hpp"
-#include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
 #include "parking/level_selection_dp.hpp"
-#include "scenes/kit/level_picker.hpp"
-#include "scenes/ui_layout.hpp"
 
 namespace {
 
@@ -17,20 +14,18 @@ constexpr int kLevels = 15;
 
 }  // namespace
 
-void buildParkingLevelSelection(lw::Scene& s) {
-  UiLayout ui(s);
-  ui.load("level_selection");
+void buildParkingPicker(lw::Scene& s, UiLayout& ui, ParkingLevelPicker& m, std::vector<lw::GameObject*>& levelButtons,
+                        std::vector<lw::GameObject*>& highlights, const ParkingPickerLook& look) {
+  ui.load(look.screen, nullptr, look.vars);
 
-  auto& m = s.create("LevelManager").add<LevelSelectionDp>();
-  s.setManager(&m);
-  auto& click = s.create("btnsound", &s.require("LevelManager")).add<lw::SoundSource>();
+  auto& click = s.create("btnsound", &m.gameObject()).add<lw::SoundSource>();
   click.clip = "click";
   m.btnsound = &click;
   // Level 0's card is outside the list and always open.
-  m.SELECTEDIMG.push_back(&ui.require("SELECTEDIMG[0]"));
+  highlights.push_back(&ui.require(fmt::format("{}[0]", look.glow)));
   for (int k = 0; k + 1 < kLevels; ++k) {
-    m.LevelButton.push_back(&ui.require(fmt::format("LevelButton[{}]", k)));
-    m.SELECTEDIMG.push_back(&ui.require(fmt::format("SELECTEDIMG[{}]", k + 1)));
+    levelButtons.push_back(&ui.require(fmt::format("{}[{}]", look.buttons, k)));
+    highlights.push_back(&ui.require(fmt::format("{}[{}]", look.glow, k + 1)));
   }
   m.TotalCoins = &ui.require<lw::UiText>("TotalCoins");
   m.NAME = &ui.require<lw::UiText>("NAME");
@@ -40,8 +35,17 @@ void buildParkingLevelSelection(lw::Scene& s) {
   for (lw::GameObject* pic : m.Profile_Pic) pic->setActive(false);
   m.lodingpnl = &ui.require("lodingpnl");
   m.lodingpnl->add<loding>();
-  ui.require<lw::UiText>("lodingpnl/LoadingTip").text = "Tip: lay every segment, then drive slowly into the bay.";
+  ui.require<lw::UiText>("lodingpnl/LoadingTip").text = look.tip;
   kit::animateLoadingLight(ui.require("lodingpnl/LoadingLight"));
 
-  kit::finishLevelPicker(s, ui, m, m.LevelButton, *m.lodingpnl);
+  kit::finishLevelPicker(s, ui, m, levelButtons, *m.lodingpnl, look.done);
+}
+
+void buildParkingLevelSelection(lw::Scene& s) {
+  UiLayout ui(s);
+  auto& m = s.create("LevelManager").add<LevelSelectionDp>();
+  s.setManager(&m);
+  buildParkingPicker(s, ui, m, m.LevelButton, m.SELECTEDIMG,
+                     {"level_selection", "LevelButton", "SELECTEDIMG",
+                      "Tip: lay every segment, then drive slowly into the bay.", progress::levelUnlocked});
 }

@@ -5,15 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/audio.hpp"
 #include "engine/content.hpp"
-#include "engine/scene_keys.hpp"
 #include "engine/ui.hpp"
-#include "kit/driving_hud.hpp"
 #include "parking/gamemanager_dp.hpp"
-#include "props/brake.hpp"
-#include "scenes/kit/drive_controls.hpp"
-#include "scenes/kit/level_picker.hpp"
+#include "scenes/parking/parking_course_hud.hpp"
 #include "scenes/ui_layout.hpp"
 
 namespace {
@@ -23,28 +18,11 @@ constexpr int kStartButtons = 3;
 constexpr float kRoadCardTop = 80.f;
 constexpr float kSegmentStep = 92.f;
 
-struct Sound {
-  lw::SoundSource* GamemanagerDP::*field;
-  const char* name;
-  const char* clip;
-  bool loop = false;
-};
-const Sound kSounds[] = {{&GamemanagerDP::sound0, "sound0", "music0", true},
-                         {&GamemanagerDP::sound1, "sound1", "music1", true},
-                         {&GamemanagerDP::sound2, "sound2", "music2", true},
-                         {&GamemanagerDP::muic, "muic", "success"},
-                         {&GamemanagerDP::btnsound, "btnsound", "click"},
-                         {&GamemanagerDP::revaedcoinsound, "revaedcoinsound", "coin"},
-                         {&GamemanagerDP::doorcoin, "doorcoin", "chime"},
-                         {&GamemanagerDP::sir, "sir", "siren"}};
-
 const std::pair<lw::GameObject* GamemanagerDP::*, const char*> kObjects[] = {
     {&GamemanagerDP::vectory, "vectory"},   {&GamemanagerDP::CreateButton, "CreateButton"},
-    {&GamemanagerDP::loding, "loding"},     {&GamemanagerDP::youlos, "youlos"},
     {&GamemanagerDP::Gameplaybuttons, "Gameplaybuttons"},
     {&GamemanagerDP::coinimg1, "coinimg1"}, {&GamemanagerDP::coinimg2, "coinimg2"},
-    {&GamemanagerDP::coinimg3, "coinimg3"}, {&GamemanagerDP::Heart1, "Heart1"},
-    {&GamemanagerDP::Heart2, "Heart2"},     {&GamemanagerDP::Heart3, "Heart3"}};
+    {&GamemanagerDP::coinimg3, "coinimg3"}};
 
 }  // namespace
 
@@ -53,10 +31,7 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
   ui.load("parking_hud");
 
   for (const auto& [field, name] : kObjects) mgr.*field = &ui.require(name);
-  mgr.TotalCoins = &ui.require<lw::UiText>("TotalCoins");
   mgr.levelcoin = &ui.require<lw::UiText>("levelcoin");
-  mgr.panels = {&ui.require("failPanel"), &ui.require("pausePanel"), &ui.require("completePanel")};
-  mgr.Profile_Pic = ui.requireList("Profile_Pic", kProfilePictures);
 
   mgr.Start_Glow.clear();
   for (int i = 0; i < kStartButtons; ++i) mgr.Start_Glow.push_back(&ui.require(fmt::format("Start_Glow[{}]", i)));
@@ -90,32 +65,14 @@ ParkingHudLinks wireParkingHud(lw::Scene& s, GamemanagerDP& mgr) {
     ui.require<lw::UiRect>("roadCard").size.y = kRoadCardTop + kSegmentStep * static_cast<float>(shown);
   }
 
-  auto& sounds = s.create("ParkingSounds");
-  for (const Sound& sound : kSounds) {
-    auto& src = s.create(sound.name, &sounds).add<lw::SoundSource>();
-    src.clip = sound.clip;
-    src.loop = sound.loop;
-    mgr.*sound.field = &src;
-  }
-
-  // The driving HUD, shown with the drive.
-  DrivingHud& hud = kit::courseDrivingHud(*mgr.Gameplaybuttons, ui);
-  auto& stop = mgr.Gameplaybuttons->add<brake>();
-  stop.Car = mgr.Player;
-
-  ui.require<lw::UiText>("loding/LoadingTip").text = "Tip: the bay counts the moment you roll into it.";
-  kit::animateLoadingLight(ui.require("loding/LoadingLight"));
-
   ParkingHudLinks links;
   links.canvas = &ui.canvas();
   links.buildPanel = &ui.require("buildPanel");
-  links.hud = &hud;
-
-  ui.connect({{"", &mgr}, {"hud", &hud}, {"brake", &stop}});
-
-  // Esc pauses and resumes; nothing while loading.
-  auto& keys = s.system<lw::SceneKeys>();
-  keys.setPressFirst(lw::GameKey::Back, {"pausePanel/resumeButton", "pauseButton"});
-  keys.blockWhileShown(*mgr.loding);
+  links.hud = &wireParkingCourseHud(s, ui, mgr, *mgr.Gameplaybuttons,
+                                    {{mgr.muic, "muic", "success"},
+                                     {mgr.revaedcoinsound, "revaedcoinsound", "coin"},
+                                     {mgr.doorcoin, "doorcoin", "chime"},
+                                     {mgr.sir, "sir", "siren"}},
+                                    "Tip: the bay counts the moment you roll into it.");
   return links;
 }

@@ -26,7 +26,9 @@
 #include "scenes/kit/route.hpp"
 #include "scenes/kit/walkers.hpp"
 #include "scenes/parking/course.hpp"
+#include "scenes/parking/course_checks.hpp"
 #include "scenes/parking/level_builder.hpp"
+#include "scenes/parking/parking_cars.hpp"
 #include "scenes/parking/parking_ground.hpp"
 #include "scenes/parking/parking_hud.hpp"
 #include "scenes/ui_layout.hpp"
@@ -37,13 +39,6 @@ using kit::kUp;
 using lw::MeshData;
 
 constexpr int kFigures = 3;
-const glm::vec3 kLampAmber{1.f, 0.62f, 0.08f};
-
-// The level the scene is built for, as the manager will read it.
-int levelInPlay(std::size_t levels) {
-  const int n = statics().LevelSelectionDp_LevelNo;
-  return n >= 0 && static_cast<std::size_t>(n) < levels ? n : 0;
-}
 
 // Spots along the level's roads, nearest first, each facing the way of its
 // road nearest `heading`.
@@ -88,18 +83,7 @@ lw::GameObject& figure(lw::Scene& s, lw::GameObject& parent, const ParkingSegmen
                         looks[m % kFigures], 0.f);
 }
 
-// Amber lamps at a car's corners on one side, and the celebration around it.
-lw::GameObject& lamps(lw::Scene& s, lw::GameObject& car, const lw::VehicleSpec& spec, const char* name, float side) {
-  MeshData m;
-  const glm::vec3 b = spec.body;
-  for (float end : {-1.f, 1.f})
-    kit::box(m, glm::vec3(side * (b.x * 0.5f + 0.02f), 0.05f, end * (b.z * 0.5f - 0.15f)), glm::vec3(0.08f, 0.12f, 0.22f),
-             kLampAmber);
-  auto& o = kit::meshObject(s, name, &car, std::move(m), false, kLampAmber * 0.9f, false);
-  o.setActive(false);
-  return o;
-}
-
+// The celebration around a car.
 lw::GameObject& celebration(lw::Scene& s, lw::GameObject& car) {
   MeshData m;
   for (int i = 0; i < 10; ++i) {
@@ -118,7 +102,7 @@ lw::GameObject& celebration(lw::Scene& s, lw::GameObject& car) {
 void buildParkingGamePlay(lw::Scene& s) {
   const auto specs = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json");
   const ParkingCourse course = loadParkingCourse(lw::assetDir() / "parking.json");
-  const int shown = levelInPlay(course.levels.size());
+  const int shown = parkingLevelInPlay(statics().LevelSelectionDp_LevelNo, course.levels.size());
   const ParkingLevel& level = course.levels[static_cast<std::size_t>(shown)];
 
   auto& mgrObj = s.create("GamemanagerDP");
@@ -186,18 +170,8 @@ void buildParkingGamePlay(lw::Scene& s) {
   }
 
   // The drawing camera follows the chase camera while it runs; the end
-  // cameras stand before it, so they draw while shown. The pictures over
-  // the props turn to it.
-  auto& camObj = s.create("mycam");
-  for (lookatcamera* l : s.findComponents<lookatcamera>())
-    if (!l->cameraobject) l->cameraobject = &camObj;
-  auto& cam = camObj.add<lw::Camera>();
-  cam.farClip = 700.f;
-  auto& rig = camObj.add<CourseCameraRig>();
-  rig.follow = &follow.require<lw::FollowCamera>();
-  rig.cars = &mgr;
-  rig.camera = &cam;
-  rig.introSeconds = 0.f;
+  // cameras stand before it, so they draw while shown.
+  kit::drawingCamera(s, follow, mgr, 700.f);
 
   // One car per garage vehicle at the start, each with the handler; the
   // manager shows the chosen one.
@@ -209,8 +183,8 @@ void buildParkingGamePlay(lw::Scene& s) {
         auto& handler = car.add<PlayerDP>();
         handler.game = &mgr;
         handler.particals = &celebration(s, car);
-        mgr.rightindicator.push_back(&lamps(s, car, specs[i], "rightindicator", 1.f));
-        mgr.leftindicator.push_back(&lamps(s, car, specs[i], "leftindicator", -1.f));
+        mgr.rightindicator.push_back(&parkingIndicatorLamp(s, car, specs[i], "rightindicator", 1.f));
+        mgr.leftindicator.push_back(&parkingIndicatorLamp(s, car, specs[i], "leftindicator", -1.f));
         car.setActive(false);
         mgr.Player.push_back(&car);
       });

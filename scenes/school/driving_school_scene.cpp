@@ -160,14 +160,7 @@ void buildDrivingSchool(lw::Scene& s) {
   auto& follow = s.create("followCamera");
   follow.add<lw::FollowCamera>();
   mgr.followCamera = &follow;
-  auto& camObj = s.create("mycam");
-  auto& cam = camObj.add<lw::Camera>();
-  cam.farClip = 600.f;
-  auto& rig = camObj.add<CourseCameraRig>();
-  rig.follow = &follow.require<lw::FollowCamera>();
-  rig.cars = &mgr;
-  rig.camera = &cam;
-  rig.introSeconds = 0.f;
+  auto& camObj = kit::drawingCamera(s, follow, mgr, 600.f);
 
   // The pair of signals the signal levels stop at, one for the route's
   // approach and one for the cross road.

@@ -28,7 +28,7 @@ ASSETS = ROOT / "assets"
 APP_ID = 0x4C4E5753  # 'LNWS', the store's application_id
 SCHEMA = 1
 
-TARGETS = ["script", "vehicles", "town", "course", "driving_school", "parking", "screen", "theme", "links", "store_file",
+TARGETS = ["script", "vehicles", "town", "course", "driving_school", "parking", "parking_two", "screen", "theme", "links", "store_file",
            "store_values"]
 
 
@@ -98,6 +98,7 @@ def seeds_for(target, work):
         "course": lambda: json_seeds(ASSETS / "school_pro.json"),
         "driving_school": lambda: json_seeds(ASSETS / "driving_school.json"),
         "parking": lambda: json_seeds(ASSETS / "parking.json"),
+        "parking_two": lambda: json_seeds(ASSETS / "parking_two.json"),
         "screen": lambda: json_seeds(*screens),
         "theme": lambda: json_seeds(ASSETS / "screens" / "theme.json"),
         "links": lambda: json_seeds(ASSETS / "links.json"),
