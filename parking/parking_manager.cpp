@@ -106,12 +106,12 @@ bool ParkingManager::strikeHeart(lw::SoundSource* siren, lw::GameObject* control
   return true;
 }
 
-lw::Sequence ParkingManager::lossDisplay(ParkingManager& g, double first, double second) {
-  show(g.youlos, "youlos", true);
+lw::Sequence ParkingManager::lossDisplay(double first, double second) {
+  show(youlos, "youlos", true);
   co_await lw::wait(first);
   co_await lw::wait(second);
-  show(g.youlos, "youlos", false);
-  g.Fail();
+  show(youlos, "youlos", false);
+  Fail();
 }
 
 // ---- Music ----

@@ -113,7 +113,7 @@ class ParkingManager : public lw::Behaviour, public CarList {
   // attempt, or one lost otherwise, takes no strikes.
   bool strikeHeart(lw::SoundSource* siren, lw::GameObject* controls);
   // The loss display for `first` + `second` seconds, then the fail panel.
-  static lw::Sequence lossDisplay(ParkingManager& g, double first, double second);
+  lw::Sequence lossDisplay(double first, double second);
 
  protected:
   // The music cursor of the course, 1 to 3.

@@ -70,7 +70,7 @@ lw::Sequence Player1DP::bay() {
 lw::Sequence Player1DP::marker() {
   Gamemanager1Dp& g = manager();
   show(g.UI, "UI", false);
-  co_await Gamemanager1Dp::lossDisplay(g, kMarkerFirst, kMarkerRest);
+  co_await g.lossDisplay(kMarkerFirst, kMarkerRest);
 }
 
 void Player1DP::strike() {
@@ -80,7 +80,7 @@ void Player1DP::strike() {
   startSequence(Dly(), "Dly");
 }
 
-lw::Sequence Player1DP::Dly() { return Gamemanager1Dp::lossDisplay(manager(), kStrikeFirst, kStrikeRest); }
+lw::Sequence Player1DP::Dly() { return manager().lossDisplay(kStrikeFirst, kStrikeRest); }
 
 void Player1DP::declareActions(lw::ActionTable& t) {
   t.add("Dly", [this] { startSequence(Dly(), "Dly"); });

@@ -155,7 +155,7 @@ void PlayerDP::strike(bool siren) {
   startSequence(Fdly(), "Fdly");
 }
 
-lw::Sequence PlayerDP::Fdly() { return GamemanagerDP::lossDisplay(manager(), kLossFirst, kLossRest); }
+lw::Sequence PlayerDP::Fdly() { return manager().lossDisplay(kLossFirst, kLossRest); }
 
 void PlayerDP::declareActions(lw::ActionTable& t) {
   t.add("Fdly", [this] { startSequence(Fdly(), "Fdly"); });

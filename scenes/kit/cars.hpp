@@ -12,7 +12,7 @@
 #include "engine/scene.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 
-class CarList;
+struct CarList;
 
 namespace lw {
 class VehicleController;
