@@ -428,7 +428,17 @@ struct WindowApp::Impl {
                   "3D %dx%d, quality %d, static shadows drawn %d times",
                   lastFrameMs, lastFrameMs > 0 ? 1000.0 / lastFrameMs : 0.0, s.drawCalls, s.shadowDrawCalls, s.batches,
                   s.triangles, s.width, s.height, rt.device().qualityLevel(), s.staticShadowRedraws);
-    return buf;
+    std::string text = buf;
+    // Where the player's car is, for checking a layout or a drive by hand.
+    if (Scene* scene = rt.scene())
+      if (const VehicleController* v = playerVehicle(*scene)) {
+        const GameObject& car = v->gameObject();
+        const glm::vec3 p = car.position(), f = car.forward();
+        std::snprintf(buf, sizeof buf, "\ncar x %.2f z %.2f heading %.0f, %.1f km/h", p.x, p.z,
+                      glm::degrees(std::atan2(f.x, f.z)), v->speedKmh());
+        text += buf;
+      }
+    return text;
   }
 
   void draw() {
