@@ -296,9 +296,10 @@ class FileBuilder {
     return &o;
   }
 
-  // Bands under the node from top to bottom colour. Opaque ones are stacked
-  // copies scaled up from the bottom edge (no seams); translucent ones each
-  // cover their own slice, so their alphas do not add up.
+  // Bands under the node from top to bottom colour. Translucent ones each
+  // cover their own slice, so their alphas do not add up; opaque ones reach
+  // half a slice into the next, which covers the overlap, so no seam shows
+  // and the screen is filled about twice, not once per band.
   void bands(const JsonValue& spec, lw::GameObject& o, lw::UiImage& img) {
     spec.keys({"top", "bottom", "steps"});
     const glm::vec4 top = colour(spec.member("top"));
@@ -313,8 +314,12 @@ class FileBuilder {
       auto& br = band.add<lw::UiRect>();
       br.stretch = true;
       if (opaque) {
-        br.pivot = {0.5f, 0.f};
-        band.setLocalScale({1.f, (n - static_cast<float>(k)) / n, 1.f});
+        // Its top edge on the slice's top, 1.5 slices tall (the last one
+        // down to the bottom edge): scaled about the pivot that keeps it there.
+        const float topEdge = 1.f - static_cast<float>(k) / n;
+        const float tall = std::min(1.5f / n, topEdge);
+        br.pivot = {0.5f, (topEdge - tall) / (1.f - tall)};
+        band.setLocalScale({1.f, tall, 1.f});
       } else {
         br.pivot = {0.5f, 1.f - t};  // slice k from the top
         band.setLocalScale({1.f, 1.f / n, 1.f});

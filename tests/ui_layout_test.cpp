@@ -158,8 +158,10 @@ TEST(UiLayoutFile, FacesGradientsAndShadowsAreDrawnInTheRightOrder) {
   EXPECT_EQ(face.child(1).require<lw::UiText>().text, "GO");
   EXPECT_LT(face.child(0).require<lw::UiRect>().canvasRect().min.y, f.min.y);
 
-  // Opaque bands stack from the bottom edge; translucent ones tile the node
-  // without overlapping, so their alphas do not add up.
+  // Opaque bands each reach half a band into the next, which covers the
+  // overlap: no seam, and the node is filled about twice, not once per band.
+  // Translucent ones tile the node without overlapping, so their alphas do
+  // not add up.
   const auto expectSpans = [&](const char* name, const std::vector<std::pair<float, float>>& spans) {
     const auto& bands = get(s, name).children();
     ASSERT_EQ(bands.size(), spans.size()) << name;
@@ -169,7 +171,7 @@ TEST(UiLayoutFile, FacesGradientsAndShadowsAreDrawnInTheRightOrder) {
       EXPECT_NEAR(r.max.y, spans[k].second, 0.01f) << name << " band " << k;
     }
   };
-  expectSpans("Solid", {{0.f, 810.f}, {0.f, 540.f}, {0.f, 270.f}});
+  expectSpans("Solid", {{405.f, 810.f}, {135.f, 540.f}, {0.f, 270.f}});
   EXPECT_EQ(get(s, "Solid").require<lw::UiImage>().colour, glm::vec4(1.f));
   expectSpans("Shade", {{810.f, 1080.f}, {540.f, 810.f}, {270.f, 540.f}, {0.f, 270.f}});
   EXPECT_EQ(get(s, "Shade").require<lw::UiImage>().colour.a, 0.f);
