@@ -152,7 +152,11 @@ int runGame(int argc, char** argv) {
   app.add_flag("--headless", opt.headless, "No window and no audio device; fixed frame step");
   app.add_option("--script", opt.script, "Run an automation script (- reads standard input); implies --headless");
   app.add_option("--memory-mb", opt.memoryMb, "Device memory size in MB that the game sees")->check(CLI::PositiveNumber);
+  app.add_option("--quality", opt.quality, "Graphics quality 0, 1 or 2 to start with (the first scene sets it from the memory size)")
+      ->check(CLI::Range(0, 2));
   app.add_option("--scene", opt.scene, "Start in this scene instead of the first scene");
+  bool listScenes = false;
+  app.add_flag("--list-scenes", listScenes, "Print the name of every registered scene, one a line, and exit");
   app.add_flag("--trace-log", opt.traceLog, "Also print the diagnostic log in the trace");
   app.add_option("--screenshot", opt.screenshot, "Render the starting scene for one second, write a PNG and exit");
   std::optional<int> benchFrames;
@@ -169,6 +173,10 @@ int runGame(int argc, char** argv) {
   lw::setAssetDir(findAssets(argv[0]));
   lw::Runtime rt;
   registerScenes(rt.scenes());
+  if (listScenes) {
+    for (const std::string& name : rt.scenes().names()) std::cout << name << '\n';
+    return 0;
+  }
   const std::string first = opt.scene ? *opt.scene : rt.scenes().nameOf(0).value_or("");
   if (!rt.scenes().byName(first)) {
     std::cerr << "lanewise: no scene named " << first << "\n";
@@ -177,6 +185,7 @@ int runGame(int argc, char** argv) {
   if (!openDataDir(rt, opt.dataDir)) return 2;
   if (opt.traceLog) rt.log().setEcho([&rt](const std::string& line) { rt.trace().emit("log", line); });
   rt.device().setMemoryMb(opt.memoryMb ? *opt.memoryMb : lw::DeviceService::physicalMemoryMb());
+  if (opt.quality) rt.device().setQualityLevel(*opt.quality);
   rt.device().setLaunchUrls(!opt.headless);
 
   if (benchFrames || (opt.screenshot && !opt.script) || !opt.headless) return runWindow(rt, opt, first, benchFrames);

@@ -8,6 +8,7 @@ struct Options {
   bool headless = false;
   std::optional<std::string> script;
   std::optional<std::int64_t> memoryMb;
+  std::optional<int> quality;
   std::optional<std::string> scene;
   bool traceLog = false;
   std::optional<std::string> screenshot;
