@@ -178,17 +178,25 @@ struct ParkingTwoScene : test::GameFixture {
   lw::GameObject& car() const { return *mgr->vehicle(); }
 };
 
+// Each layout as the scene plays it; the others keep their start, bay
+// volume and celebration entries in the lists, without scenery.
 TEST_F(ParkingTwoScene, EachLayoutIsBuiltWithItsStartBayMarkersAndObstacles) {
-  start(0);
   const std::size_t n = course.levels.size();
-  ASSERT_EQ(mgr->levelstwo.size(), n);
-  for (const auto* list : {&mgr->StartPos, &mgr->firwork, &mgr->paplution}) ASSERT_EQ(list->size(), n);
   const std::size_t vehicles = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json").size();
-  for (const auto* list : {&mgr->Player, &mgr->rightindicator, &mgr->leftindicator}) EXPECT_EQ(list->size(), vehicles);
   for (std::size_t k = 0; k < n; ++k) {
     SCOPED_TRACE("level " + std::to_string(k));
+    start(static_cast<int>(k));
+    ASSERT_EQ(mgr->levelstwo.size(), n);
+    for (const auto* list : {&mgr->StartPos, &mgr->firwork, &mgr->paplution}) ASSERT_EQ(list->size(), n);
+    for (const auto* list : {&mgr->Player, &mgr->rightindicator, &mgr->leftindicator}) EXPECT_EQ(list->size(), vehicles);
+    for (std::size_t other = 0; other < n; ++other) {
+      EXPECT_EQ(mgr->levelstwo[other]->activeSelf(), other == k);
+      EXPECT_FALSE(mgr->firwork[other]->activeSelf());
+      bool bay = false;
+      eachBelow(*mgr->levelstwo[other], [&](lw::GameObject& o) { bay |= o.tag() == "complet"; });
+      EXPECT_TRUE(bay) << "level " << other;
+    }
     const ParkingTwoLevel& l = course.levels[k];
-    EXPECT_EQ(mgr->levelstwo[k]->activeSelf(), k == 0);
     EXPECT_FALSE(mgr->firwork[k]->activeSelf());
     EXPECT_FALSE(mgr->paplution[k]->activeSelf());
     EXPECT_FALSE(mgr->firwork[k]->require<FireworkShow>().shells.empty());
@@ -213,7 +221,7 @@ TEST_F(ParkingTwoScene, EachLayoutIsBuiltWithItsStartBayMarkersAndObstacles) {
   }
   // The level in play lists its markers, then its bay last.
   const std::vector<lw::Collider*> zones = listed();
-  ASSERT_EQ(zones.size(), course.levels[0].markers.size() + 1);
+  ASSERT_EQ(zones.size(), course.levels.back().markers.size() + 1);
   EXPECT_EQ(zones.back()->gameObject().tag(), "complet");
   for (std::size_t i = 0; i + 1 < zones.size(); ++i) EXPECT_EQ(zones[i]->gameObject().tag(), "onetimefail");
   for (lw::GameObject* c : mgr->Player) {

@@ -291,12 +291,22 @@ lw::GameObject& celebration(lw::Scene& s, lw::GameObject& parent, const ParkingT
 
 }  // namespace
 
-ParkingTwoLevelObjects buildParkingTwoLevel(lw::Scene& s, const ParkingTwoLevel& level, int n, lw::GameObject& root) {
+ParkingTwoLevelObjects buildParkingTwoLevel(lw::Scene& s, const ParkingTwoLevel& level, int n, lw::GameObject& root,
+                                            bool inPlay) {
   ParkingTwoLevelObjects out;
   auto& start = s.create(fmt::format("StartPos[{}]", n), &root);
   start.setPosition(ground(level, level.start.at) + kUp * kParkingTwoStartLift);
   start.setRotation(kit::facing(level.start.along()));
   out.start = &start;
+  if (!inPlay) {
+    // Never shown in this scene: its place in each list, its bay volume, no scenery.
+    out.bay = &volume(s, "complet", s.create("bay", &root), "complet", level.bayVolume(), level.bayHeight);
+    out.firwork = &s.create(fmt::format("firwork[{}]", n), &root);
+    out.firwork->setActive(false);
+    out.paplution = &s.create(fmt::format("paplution[{}]", n), &root);
+    out.paplution->setActive(false);
+    return out;
+  }
   if (level.hasRamp) ramp(s, root, level.ramp);
   // The bay after the markers: the "complet" volume is listed last.
   auto& markers = s.create("markers", &root);

@@ -18,4 +18,7 @@ struct ParkingTwoLevelObjects {
 // How high above the ground the car's origin is put at the start.
 inline constexpr float kParkingTwoStartLift = 1.f;
 
-ParkingTwoLevelObjects buildParkingTwoLevel(lw::Scene& s, const ParkingTwoLevel& level, int n, lw::GameObject& root);
+// `inPlay` false: the start, the bay volume and empty celebrations only, for
+// a scene that plays another level.
+ParkingTwoLevelObjects buildParkingTwoLevel(lw::Scene& s, const ParkingTwoLevel& level, int n, lw::GameObject& root,
+                                            bool inPlay = true);

@@ -44,7 +44,8 @@ void buildParkingTwoGamePlay(lw::Scene& s) {
   auto& levels = s.create("levelstwo");
   for (std::size_t n = 0; n < course.levels.size(); ++n) {
     auto& root = s.create(fmt::format("levelstwo[{}]", n), &levels);
-    const ParkingTwoLevelObjects built = buildParkingTwoLevel(s, course.levels[n], static_cast<int>(n), root);
+    const ParkingTwoLevelObjects built =
+        buildParkingTwoLevel(s, course.levels[n], static_cast<int>(n), root, static_cast<int>(n) == shown);
     root.setActive(false);
     mgr.levelstwo.push_back(&root);
     mgr.StartPos.push_back(built.start);
