@@ -35,10 +35,16 @@ inline void showOnly(const std::vector<lw::GameObject*>& list, int index, const 
 
 inline void play(lw::SoundSource* s, const char* what) { lw::checkedNotNull(s, what).play(); }
 
-// `n` when it indexes a list of `size` entries, else 0; the first time, the
-// log says so ("OWNER: no WHAT n, using 0") and `warned` remembers it.
+// Whether `n` is an index of a list of `size` entries.
+inline bool indexes(int n, std::size_t size) { return n >= 0 && static_cast<std::size_t>(n) < size; }
+
+// `n` when it indexes a list of `size` entries, else 0.
+inline int inRangeOrFirst(int n, std::size_t size) { return indexes(n, size) ? n : 0; }
+
+// The same; the first time it is out of range the log says so ("OWNER: no
+// WHAT n, using 0") and `warned` remembers it.
 inline int indexOrFirst(int n, std::size_t size, bool& warned, const char* owner, const char* what) {
-  if (n >= 0 && static_cast<std::size_t>(n) < size) return n;
+  if (indexes(n, size)) return n;
   if (!warned) {
     warned = true;
     lw::logLine(std::string(owner) + ": no " + what + " " + std::to_string(n) + ", using 0");

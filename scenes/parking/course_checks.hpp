@@ -18,8 +18,3 @@ std::string parkingLevelWhere(int level);
 inline float parkingOpenReach(float lotHalf) { return lotHalf - kParkingEdgeBand; }
 // The course's level list, failing unless it holds exactly `count` levels.
 std::vector<lw::JsonValue> parkingLevelList(const lw::JsonValue& levels, int count);
-
-// The level a scene is built for: the chosen one, or 0 when it is out of range.
-inline int parkingLevelInPlay(int chosen, std::size_t levels) {
-  return chosen >= 0 && static_cast<std::size_t>(chosen) < levels ? chosen : 0;
-}

@@ -13,6 +13,7 @@
 #include "engine/vehicle/follow_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
+#include "kit/checked_parts.hpp"
 #include "kit/course_camera_rig.hpp"
 #include "parking/gamemanager_dp.hpp"
 #include "parking/player_dp.hpp"
@@ -102,7 +103,7 @@ lw::GameObject& celebration(lw::Scene& s, lw::GameObject& car) {
 void buildParkingGamePlay(lw::Scene& s) {
   const auto specs = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json");
   const ParkingCourse course = loadParkingCourse(lw::assetDir() / "parking.json");
-  const int shown = parkingLevelInPlay(statics().LevelSelectionDp_LevelNo, course.levels.size());
+  const int shown = kit::inRangeOrFirst(statics().LevelSelectionDp_LevelNo, course.levels.size());
   const ParkingLevel& level = course.levels[static_cast<std::size_t>(shown)];
 
   auto& mgrObj = s.create("GamemanagerDP");

@@ -7,6 +7,7 @@
 #include "engine/vehicle/follow_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
+#include "kit/checked_parts.hpp"
 #include "parking/gamemanager1_dp.hpp"
 #include "parking/levels2_dp.hpp"
 #include "parking/player1_dp.hpp"
@@ -22,7 +23,7 @@
 void buildParkingTwoGamePlay(lw::Scene& s) {
   const auto specs = lw::loadVehicleSpecs(lw::assetDir() / "vehicles.json");
   const ParkingTwoCourse course = loadParkingTwoCourse(lw::assetDir() / "parking_two.json");
-  const int shown = parkingLevelInPlay(Levels2DP::LevelNo1(), course.levels.size());
+  const int shown = kit::inRangeOrFirst(Levels2DP::LevelNo1(), course.levels.size());
   const ParkingTwoLevel& level = course.levels[static_cast<std::size_t>(shown)];
 
   auto& mgrObj = s.create("Gamemanager1Dp");

@@ -13,6 +13,7 @@
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_spec.hpp"
 #include "engine/waypoint_follower.hpp"
+#include "kit/checked_parts.hpp"
 #include "kit/course_camera_rig.hpp"
 #include "kit/signal_lamps.hpp"
 #include "props/rotate_around.hpp"
@@ -42,12 +43,6 @@ const std::vector<SignalLamps::Step> kCrossLight = {{11.f, 2}, {14.f, 1}, {32.f,
 
 const glm::vec3 kTrafficPaints[] = {{0.15f, 0.35f, 0.75f}, {0.9f, 0.9f, 0.88f}, {0.2f, 0.55f, 0.3f},
                                     {0.55f, 0.1f, 0.12f},  {0.95f, 0.7f, 0.1f},  {0.35f, 0.35f, 0.4f}};
-
-// The level the scene is built for, as the manager will read it.
-int levelInPlay(std::size_t levels) {
-  const int n = statics().LevelSelection_LevelNo;
-  return n >= 0 && static_cast<std::size_t>(n) < levels ? n : 0;
-}
 
 // A traffic signal on its post by the stop line, its lamps lit by `cycle`
 // while `power` runs.
@@ -123,7 +118,8 @@ void buildDrivingSchool(lw::Scene& s) {
   city.setActive(false);
   mgr.City = &city;
   const DrivingSchoolCourse course = loadDrivingSchool(lw::assetDir() / "driving_school.json", town);
-  const int shown = levelInPlay(course.levels.size());
+  // The level the scene is built for, as the manager will read it.
+  const int shown = kit::inRangeOrFirst(statics().LevelSelection_LevelNo, course.levels.size());
   const SchoolLevel& level = course.levels[static_cast<std::size_t>(shown)];
 
   std::vector<std::string> instructions;
