@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "engine/render/renderable.hpp"
 #include "engine/runtime.hpp"
 
 namespace lw {
@@ -37,10 +38,19 @@ void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, 
   }
   if (!uiReady_) return;
   const double now = rt.time().unscaledTime;
+  if (retainedUi_) ui_.beginLayer(width, height);
   if (scene) ui_.draw(*scene, width, height, now);
   ui_.drawAds(rt.ads(), width, height, now);
   if (debugOverlay && scene) ui_.drawDebugOverlay(*scene, stats);
   if (!rt.storeNotice().empty()) ui_.drawNotice(rt.storeNotice(), width, height);
+  if (!retainedUi_) return;
+  // Without a 3D pass the UI over the clear colour is the whole frame.
+  std::optional<glm::vec3> background;
+  if (!scene)
+    background = glm::vec3(0.f);
+  else if (!Camera::main(*scene))
+    background = scene->system<Environment>().clearColor;
+  ui_.presentLayer(background);
 }
 
 }  // namespace lw

@@ -25,12 +25,16 @@ class FramePainter {
   GlRenderer& renderer() { return renderer_; }
   UiRenderer& ui() { return ui_; }
   bool uiReady() const { return uiReady_; }
+  // Keeps the UI in an offscreen layer redrawn where it changed (on by
+  // default); off draws it straight onto the frame.
+  void setRetainedUi(bool on) { retainedUi_ = on; }
 
  private:
   GlRenderer renderer_;
   UiRenderer ui_;
   bool ready_ = false;
   bool uiReady_ = false;
+  bool retainedUi_ = true;
   std::string error_;
 };
 

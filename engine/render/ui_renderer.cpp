@@ -19,6 +19,7 @@
 
 #include "engine/log.hpp"
 #include "engine/render/imgui_pictures.hpp"
+#include "engine/render/imgui_layer.hpp"
 #include "engine/ui_map.hpp"
 
 namespace lw {
@@ -824,6 +825,11 @@ struct UiRenderer::Impl {
   std::optional<double> lastTime;
   bool wantsText = false;
   uidraw::InterstitialTimer interstitial;
+  // The retained UI: between beginLayer and presentLayer draws collect here.
+  UiLayer layer;
+  bool layerTried = false;
+  bool collecting = false;
+  uidamage::Frame frame;
 
   // Per draw call.
   ImDrawList* dl = nullptr;
@@ -913,7 +919,10 @@ void UiRenderer::Impl::begin(int w, int h, std::optional<double> t) {
 
 void UiRenderer::Impl::end() {
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (collecting)
+    frame.add(*ImGui::GetDrawData());
+  else
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -982,6 +991,8 @@ void UiRenderer::shutdown() {
   if (!impl_ || !impl_->ctx) return;
   ImGui::SetCurrentContext(impl_->ctx);
   impl_->pictures.clear();
+  impl_->layer.shutdown();
+  impl_->layerTried = impl_->collecting = false;
   setPictureFonts({}, {});
   ImGui_ImplOpenGL3_Shutdown();
   if (impl_->fontTexture) glDeleteTextures(1, &impl_->fontTexture);
@@ -993,6 +1004,26 @@ void UiRenderer::shutdown() {
 }
 
 bool UiRenderer::wantsText() const { return impl_->wantsText; }
+
+void UiRenderer::beginLayer(int width, int height) {
+  Impl& d = *impl_;
+  d.collecting = false;
+  if (!d.ctx || width <= 0 || height <= 0) return;
+  if (!d.layerTried) {
+    d.layerTried = true;
+    d.layer.init();
+  }
+  if (!d.layer.ready()) return;
+  d.frame.reset(width, height);
+  d.collecting = true;
+}
+
+void UiRenderer::presentLayer(const std::optional<glm::vec3>& background) {
+  Impl& d = *impl_;
+  if (!d.collecting) return;
+  d.collecting = false;
+  d.layer.present(d.frame, background);
+}
 
 // ---- Scene UI ----
 

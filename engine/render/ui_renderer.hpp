@@ -53,6 +53,14 @@ class UiRenderer {
   // An input field was focused in the last draw: route typing to it.
   bool wantsText() const;
 
+  // The draw calls between these two make one retained UI frame: redrawn
+  // offscreen only where it differs from the last one, then put on the
+  // default framebuffer as the whole picture over `background` (a screen
+  // with no 3D pass), or without one composited over what is there. Without
+  // beginLayer (or when the layer cannot start) each call draws at once.
+  void beginLayer(int width, int height);
+  void presentLayer(const std::optional<glm::vec3>& background);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
