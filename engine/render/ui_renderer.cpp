@@ -1025,6 +1025,8 @@ void UiRenderer::presentLayer(const std::optional<glm::vec3>& background) {
   d.layer.present(d.frame, background);
 }
 
+long long UiRenderer::layerRedrawnPixels() const { return impl_->layer.lastRedrawnPixels(); }
+
 // ---- Scene UI ----
 
 void UiRenderer::draw(Scene& scene, int width, int height, double unscaledTime) {

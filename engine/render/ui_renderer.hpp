@@ -60,6 +60,8 @@ class UiRenderer {
   // beginLayer (or when the layer cannot start) each call draws at once.
   void beginLayer(int width, int height);
   void presentLayer(const std::optional<glm::vec3>& background);
+  // Pixels the last presentLayer drew again (0 when nothing changed).
+  long long layerRedrawnPixels() const;
 
  private:
   struct Impl;
