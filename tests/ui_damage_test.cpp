@@ -241,4 +241,74 @@ TEST(UiDamage, CoverageHoldsEveryDrawnPixelInWholeTiles) {
   }
 }
 
+TEST(UiDamage, OpaqueRectsOverTheWholeScreenHideWhatIsUnder) {
+  const ImTextureID font = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1));
+  const ImVec2 white(0.f, 0.f);
+  auto bands = [](std::vector<int> edges) {
+    std::vector<Quad> q;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) q.push_back({{0, edges[i], kW, edges[i + 1]}, 0xff402010u});
+    return q;
+  };
+  Quad seeThrough = kBackdrop;
+  seeThrough.colour = 0xfe202020u;
+  Quad otherTexture = kBackdrop;
+  otherTexture.texture = 2;
+  Quad clipped = kBackdrop;
+  clipped.clip = {0, 0, kW, kH - 1};
+  Quad shortOfTheEdge = kBackdrop;
+  shortOfTheEdge.at.x1 = kW - 1;
+  struct Case {
+    const char* name;
+    std::vector<Quad> quads;
+    bool covered;
+  };
+  const std::vector<Case> cases = {
+      {"one backdrop", {kBackdrop, kPanel}, true},
+      {"bands edge to edge", bands({0, 16, 40, 41, kH}), true},
+      {"bands out of order, overlapping", {{{0, 30, kW, kH}}, {{0, 0, kW, 31}}}, true},
+      {"bands with a row missing", bands({0, 16, 40}), false},
+      {"side by side, a column missing", {{{0, 0, 40, kH}}, {{41, 0, kW, kH}}}, false},
+      {"not quite opaque", {seeThrough}, false},
+      {"another texture", {otherTexture}, false},
+      {"clipped", {clipped}, false},
+      {"a pixel short", {shortOfTheEdge}, false},
+      {"panels only", {kPanel, kButton, kLabel}, false},
+      {"nothing", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lw::uidamage::coversScreen(frameOf(c.quads), font, white), c.covered);
+  }
+}
+
+// Only whole quads count: a triangle fan over the screen with a white texel
+// is not taken for a rect, nor are quads whose edges fall on pixel centres.
+TEST(UiDamage, OnlyQuadsSurelyCoveringPixelsCount) {
+  const ImTextureID font = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1));
+  auto build = [](std::vector<ImVec2> pts, std::vector<int> idx) {
+    ImDrawList list(nullptr);
+    ImDrawCmd cmd;
+    cmd.ClipRect = ImVec4(0.f, 0.f, kW, kH);
+    cmd.TextureId = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1));
+    cmd.ElemCount = static_cast<unsigned int>(idx.size());
+    for (ImVec2 p : pts) list.VtxBuffer.push_back(ImDrawVert{p, ImVec2(0.f, 0.f), 0xffffffffu});
+    for (int i : idx) list.IdxBuffer.push_back(static_cast<ImDrawIdx>(i));
+    list.CmdBuffer.push_back(cmd);
+    Frame f;
+    f.reset(kW, kH);
+    f.add(list);
+    return f;
+  };
+  const float w = kW, h = kH;
+  // ImGui's order for a filled rect: corners clockwise from the top left, (0 1 2) (0 2 3).
+  EXPECT_TRUE(lw::uidamage::coversScreen(build({{0, 0}, {w, 0}, {w, h}, {0, h}}, {0, 1, 2, 0, 2, 3}), font, {0, 0}));
+  // The same corners, but two triangles that overlap and leave a corner bare.
+  EXPECT_FALSE(lw::uidamage::coversScreen(build({{0, 0}, {w, 0}, {w, h}, {0, h}}, {0, 1, 2, 0, 1, 3}), font, {0, 0}));
+  // Two bands meeting on a row of pixel centres: that row may go either way.
+  EXPECT_FALSE(lw::uidamage::coversScreen(
+      build({{0, 0}, {w, 0}, {w, 20.5f}, {0, 20.5f}, {0, 20.5f}, {w, 20.5f}, {w, h}, {0, h}},
+            {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}),
+      font, {0, 0}));
+}
+
 }  // namespace

@@ -30,26 +30,36 @@ void FramePainter::shutdown() {
 void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, const std::string& stats) {
   if (!ready_) return;
   Scene* scene = rt.scene();
-  if (scene) {
-    renderer_.render(*scene, width, height);
-  } else {
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+  const bool retained = retainedUi_ && uiReady_;
+  if (!retained) {
+    if (scene) {
+      renderer_.render(*scene, width, height);
+    } else {
+      glClearColor(0.f, 0.f, 0.f, 1.f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
   }
   if (!uiReady_) return;
   const double now = rt.time().unscaledTime;
-  if (retainedUi_) ui_.beginLayer(width, height);
+  if (retained) ui_.beginLayer(width, height);
   if (scene) ui_.draw(*scene, width, height, now);
   ui_.drawAds(rt.ads(), width, height, now);
   if (debugOverlay && scene) ui_.drawDebugOverlay(*scene, stats);
   if (!rt.storeNotice().empty()) ui_.drawNotice(rt.storeNotice(), width, height);
-  if (!retainedUi_) return;
-  // Without a 3D pass the UI over the clear colour is the whole frame.
+  if (!retained) return;
+  // Without a 3D pass, or under UI that hides it all, the UI over the clear
+  // colour is the whole frame.
   std::optional<glm::vec3> background;
-  if (!scene)
+  if (!scene) {
     background = glm::vec3(0.f);
-  else if (!Camera::main(*scene))
+  } else if (!Camera::main(*scene)) {
+    renderer_.render(*scene, width, height);
     background = scene->system<Environment>().clearColor;
+  } else if (ui_.layerCoversWindow()) {
+    background = scene->system<Environment>().clearColor;
+  } else {
+    renderer_.render(*scene, width, height);
+  }
   ui_.presentLayer(background);
 }
 

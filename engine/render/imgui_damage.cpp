@@ -194,6 +194,95 @@ std::vector<IRect> damage(const Frame& before, const Frame& now) {
   return set.rects;
 }
 
+namespace {
+
+// The pixels whose centres lie inside [a, b) along one axis; a centre on an
+// edge counts as outside, whichever way the rasteriser would take it.
+void centresInside(float a, float b, int& first, int& end) {
+  first = static_cast<int>(std::floor(std::clamp(a, -1e6f, 1e6f) - 0.5f)) + 1;
+  end = static_cast<int>(std::ceil(std::clamp(b, -1e6f, 1e6f) - 0.5f));
+}
+
+// The pixels an axis-aligned quad of two triangles (as ImGui's filled rects
+// are) surely covers; empty when the two are not such a quad.
+IRect quadPixels(const Frame& f, std::size_t tri) {
+  const std::uint32_t* i = &f.indices[tri * 3];
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int k = 0; k < 6; ++k) {
+    const ImVec2 p = f.vertices[i[k]].pos;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  // Every corner on the box, and the two triangles split it along one diagonal.
+  for (int k = 0; k < 6; ++k) {
+    const ImVec2 p = f.vertices[i[k]].pos;
+    if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return {};
+  }
+  const ImVec2 a = f.vertices[i[0]].pos, b = f.vertices[i[1]].pos, c = f.vertices[i[2]].pos;
+  const ImVec2 d = f.vertices[i[3]].pos, e = f.vertices[i[4]].pos, g = f.vertices[i[5]].pos;
+  auto same = [](ImVec2 u, ImVec2 v) { return u.x == v.x && u.y == v.y; };
+  // ImGui's order: (a, b, c) and (a, c, d) with a and c opposite corners.
+  if (!same(a, d) || !same(c, e) || a.x == c.x || a.y == c.y) return {};
+  for (const ImVec2 q : {b, g})
+    if (same(q, a) || same(q, c)) return {};
+  if (same(b, g)) return {};
+  IRect r;
+  centresInside(x0, x1, r.x0, r.x1);
+  centresInside(y0, y1, r.y0, r.y1);
+  return r;
+}
+
+}  // namespace
+
+bool coversScreen(const Frame& frame, ImTextureID texture, ImVec2 whiteUv) {
+  const IRect screen{0, 0, frame.width, frame.height};
+  if (screen.empty()) return false;
+  std::vector<IRect> opaque;
+  for (const Frame::Step& s : frame.steps) {
+    if (s.callback || s.texture != texture) continue;
+    for (int t = s.firstTri; t + 1 < s.firstTri + s.triCount; ++t) {
+      const auto tri = static_cast<std::size_t>(t);
+      bool plain = true;
+      for (std::size_t k = 0; k < 6 && plain; ++k) {
+        const ImDrawVert& v = frame.vertices[frame.indices[tri * 3 + k]];
+        plain = (v.col >> IM_COL32_A_SHIFT & 0xffu) == 0xffu && v.uv.x == whiteUv.x && v.uv.y == whiteUv.y;
+      }
+      if (!plain) continue;
+      const IRect r = intersect(intersect(quadPixels(frame, tri), s.scissor), screen);
+      if (r.empty()) continue;
+      opaque.push_back(r);
+      ++t;  // both triangles used
+    }
+  }
+  // Band by band between the rects' top and bottom edges, the rects spanning
+  // the band must leave no gap across the screen.
+  std::vector<int> ys{0, screen.y1};
+  for (const IRect& r : opaque) {
+    ys.push_back(r.y0);
+    ys.push_back(r.y1);
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<std::pair<int, int>> spans;
+  for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
+    const int y0 = ys[k], y1 = ys[k + 1];
+    if (y0 < 0 || y1 > screen.y1 || y0 >= y1) continue;
+    spans.clear();
+    for (const IRect& r : opaque)
+      if (r.y0 <= y0 && r.y1 >= y1) spans.emplace_back(r.x0, r.x1);
+    std::sort(spans.begin(), spans.end());
+    int reach = 0;
+    for (const auto& [a, b] : spans) {
+      if (a > reach) break;
+      reach = std::max(reach, b);
+    }
+    if (reach < screen.x1) return false;
+  }
+  return true;
+}
+
 std::vector<IRect> coverage(const Frame& frame, int tile) {
   std::vector<IRect> out;
   if (tile <= 0 || frame.width <= 0 || frame.height <= 0) return out;

@@ -56,6 +56,11 @@ inline constexpr int kMaxRects = 4;
 // another size give the whole screen of `now`; none changed gives nothing.
 std::vector<IRect> damage(const Frame& before, const Frame& now);
 
+// Whether plain opaque rects of `frame` (axis-aligned quads of the white
+// texel `whiteUv` of `texture`, every vertex of full alpha) cover every pixel
+// of its screen: then nothing drawn under the UI shows.
+bool coversScreen(const Frame& frame, ImTextureID texture, ImVec2 whiteUv);
+
 // Where `frame` draws anything, as rects of whole `tile`-pixel tiles (runs of
 // tiles along a row, clipped to the screen).
 std::vector<IRect> coverage(const Frame& frame, int tile);

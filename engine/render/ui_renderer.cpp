@@ -1025,6 +1025,14 @@ void UiRenderer::presentLayer(const std::optional<glm::vec3>& background) {
   d.layer.present(d.frame, background);
 }
 
+bool UiRenderer::layerCoversWindow() const {
+  const Impl& d = *impl_;
+  if (!d.collecting) return false;
+  ImGui::SetCurrentContext(d.ctx);
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  return uidamage::coversScreen(d.frame, atlas.TexID, atlas.TexUvWhitePixel);
+}
+
 long long UiRenderer::layerRedrawnPixels() const { return impl_->layer.lastRedrawnPixels(); }
 
 // ---- Scene UI ----

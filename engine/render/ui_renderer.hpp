@@ -60,6 +60,9 @@ class UiRenderer {
   // beginLayer (or when the layer cannot start) each call draws at once.
   void beginLayer(int width, int height);
   void presentLayer(const std::optional<glm::vec3>& background);
+  // Before presentLayer: whether the UI collected so far is opaque over the
+  // whole window (a loading panel), so that nothing under it shows.
+  bool layerCoversWindow() const;
   // Pixels the last presentLayer drew again (0 when nothing changed).
   long long layerRedrawnPixels() const;
 

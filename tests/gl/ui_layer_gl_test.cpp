@@ -27,7 +27,7 @@ lw::GameObject& element(lw::Scene& s, const char* name, lw::GameObject& parent, 
 
 // A menu-like canvas: backdrop, rounded panel, a label, a picture and a
 // half-transparent button; with3D adds a camera and a box behind it.
-void buildScene(lw::Scene& s, bool with3D) {
+void buildScene(lw::Scene& s, bool with3D, bool backdrop) {
   s.system<lw::Environment>().clearColor = {0.2f, 0.3f, 0.4f};
   if (with3D) {
     auto& box = s.create("Box");
@@ -39,8 +39,9 @@ void buildScene(lw::Scene& s, bool with3D) {
   }
   auto& canvas = s.create("Canvas");
   canvas.add<lw::UiCanvas>();
-  if (!with3D) {
+  if (backdrop) {
     auto& back = element(s, "Back", canvas, {0, 0}, {1920, 1080});
+    back.get<lw::UiRect>()->stretch = true;
     back.add<lw::UiImage>().colour = {0.1f, 0.2f, 0.5f, 1.f};
   }
   auto& panel = element(s, "Panel", canvas, {-300, 0}, {700, 600});
@@ -101,14 +102,14 @@ std::size_t pixelsApart(const std::vector<std::uint8_t>& a, const std::vector<st
 TEST(UiLayerGl, RetainedFramesMatchDrawingDirectly) {
   struct Case {
     const char* name;
-    bool with3D;
+    bool with3D, backdrop;
     int allowed;  // largest channel difference
   };
-  for (const Case& c : {Case{"2D screen", false, 0}, Case{"over the 3D view", true, 3}}) {
+  for (const Case& c : {Case{"2D screen", false, true, 0}, Case{"over the 3D view", true, false, 3},
+                        Case{"a panel hiding the 3D view", true, true, 0}}) {
     SCOPED_TRACE(c.name);
     test::SceneFixture f;
-    const bool with3D = c.with3D;
-    f.start([with3D](lw::Scene& s) { buildScene(s, with3D); });
+    f.start([c](lw::Scene& s) { buildScene(s, c.with3D, c.backdrop); });
     lw::GlContext gl;
     lw::GlContextOptions o;
     o.hidden = true;
@@ -133,6 +134,11 @@ TEST(UiLayerGl, RetainedFramesMatchDrawingDirectly) {
       direct.paint(f.rt, w, h);
       const auto drawn = lw::readFramebuffer(w, h);
       ASSERT_EQ(kept.size(), drawn.size());
+      if (c.with3D) {
+        // Under an opaque panel over the whole window the 3D pass is left out.
+        EXPECT_GT(direct.renderer().stats().drawCalls, 0);
+        EXPECT_EQ(retained.renderer().stats().drawCalls == 0, c.backdrop);
+      }
       if (!resized) {
         EXPECT_LE(worstDifference(kept, drawn), c.allowed);
       } else {
