@@ -42,21 +42,23 @@ const char* kUiFragment =
     "{\n"
     "    Out_Color = Frag_Color * texture(Texture, Frag_UV.st);\n"
     "}\n";
-// The layer (rows top-down), texel for texel, onto a window of the same size.
+// The layer (rows top-down), texel for texel, onto a window of the same
+// size: nearest sampling at texel centres.
 const char* kCopyVertex =
     "#version 330 core\n"
     "uniform vec2 Size;\n"
     "in vec2 Position;\n"
-    "void main() { gl_Position = vec4(Position / Size * 2.0 - 1.0, 0.0, 1.0); }\n";
+    "out vec2 Frag_UV;\n"
+    "void main() {\n"
+    "    Frag_UV = vec2(Position.x / Size.x, 1.0 - Position.y / Size.y);\n"
+    "    gl_Position = vec4(Position / Size * 2.0 - 1.0, 0.0, 1.0);\n"
+    "}\n";
 const char* kCopyFragment =
     "#version 330 core\n"
     "uniform sampler2D Layer;\n"
-    "uniform vec2 Size;\n"
+    "in vec2 Frag_UV;\n"
     "out vec4 Out_Color;\n"
-    "void main() {\n"
-    "    ivec2 p = ivec2(gl_FragCoord.xy);\n"
-    "    Out_Color = texelFetch(Layer, ivec2(p.x, int(Size.y) - 1 - p.y), 0);\n"
-    "}\n";
+    "void main() { Out_Color = texture(Layer, Frag_UV); }\n";
 
 constexpr int kTile = 32;
 
