@@ -52,6 +52,8 @@ void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, 
   std::optional<glm::vec3> background;
   if (!scene) {
     background = glm::vec3(0.f);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
   } else if (!Camera::main(*scene)) {
     renderer_.render(*scene, width, height);
     background = scene->system<Environment>().clearColor;

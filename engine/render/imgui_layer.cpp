@@ -358,6 +358,11 @@ void UiLayer::present(Frame& frame, const std::optional<glm::vec3>& background) 
   Impl& d = *impl_;
   d.redrawn = 0;
   if (!d.uiProgram || frame.width <= 0 || frame.height <= 0) return;
+  if (frame.triangles() == 0) {
+    // No UI: what is on screen stays, and no target is made for nothing.
+    d.valid = false;
+    return;
+  }
   const SavedState saved;
   d.ensureTarget(frame.width, frame.height);
   if (background != d.heldBackground) d.valid = false;

@@ -30,7 +30,9 @@ class UiLayer {
 
   // Brings the layer up to `frame` (drawn over `background`, or over clear
   // for compositing when none) and puts it into the default framebuffer.
-  // The layer keeps `frame`; it is left holding the one before.
+  // The layer keeps `frame`; it is left holding the one before. A frame
+  // without triangles leaves the framebuffer as it is (so it must already
+  // show `background`).
   void present(uidamage::Frame& frame, const std::optional<glm::vec3>& background);
 
   // Pixels drawn into the layer by the last present, for tests and stats.
