@@ -373,6 +373,7 @@ struct GlRenderer::Impl {
   std::unordered_map<const MeshData*, CustomMesh> custom;
   std::vector<GpuMesh> batches;  // one per static chunk
   std::vector<std::uint64_t> batchSerials;  // of the chunks they hold
+  std::vector<std::uint8_t> chunkFar;  // per chunk: drawn far last frame
   std::uint64_t batchSerial = 0, batchGeneration = 0;
 
   struct ShadowMap {
@@ -558,6 +559,8 @@ struct GlRenderer::Impl {
     }
     for (auto& [serial, g] : old) release(g);
     batches = std::move(now);
+    // Kept chunks may have moved: each is judged afresh by its distance.
+    chunkFar.assign(batches.size(), 0);
     b.releaseMeshes();
   }
 
@@ -732,6 +735,7 @@ void GlRenderer::shutdown() {
   for (auto& g : d.batches) release(g);
   d.batches.clear();
   d.batchSerials.clear();
+  d.chunkFar.clear();
   d.batchSerial = 0;
   d.ensureShadowMap(d.staticMap, 0);
   d.ensureShadowMap(d.dynamicMap, 0);
@@ -849,9 +853,11 @@ void GlRenderer::render(Scene& scene, int width, int height) {
       d.beginShadowPass(d.staticMap);
       d.flushed = 0;
       for (std::size_t i : shadowChunks(state.statics().batches(), d.staticMap.viewProj)) {
-        d.draw(d.depth, d.batches[i], glm::mat4(1.f));
+        const StaticBatch::Span near = state.statics().batches()[i].nearAll();
+        d.draw(d.depth, d.batches[i], glm::mat4(1.f), static_cast<GLsizei>(near.first * 3),
+               static_cast<GLsizei>(near.count * 3));
         ++d.stats.shadowDrawCalls;
-        d.flushEvery(d.batches[i].count / 3);
+        d.flushEvery(static_cast<int>(near.count));
       }
     }
     // Moving casters near the view, and their footprint seen from the sun:
@@ -999,7 +1005,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     dynamicScreen = shadowScreenRect(viewProj, {w, h}, castersLo, castersHi, sunDir, floorY, kShadowReach, nearClip);
   }
   const bool splitGround = dynamicOn && (dynamicScreen.z - dynamicScreen.x) * (dynamicScreen.w - dynamicScreen.y) < w * h / 2;
-  auto drawGroundSplit = [&](std::size_t i, GLsizei count) {
+  auto drawGroundSplit = [&](std::size_t i, GLsizei first, GLsizei count) {
     const glm::ivec4 r = dynamicScreen;
     const std::array<glm::ivec4, 5> parts = {glm::ivec4(0, 0, w, r.y), glm::ivec4(0, r.w, w, h - r.w),
                                              glm::ivec4(0, r.y, r.x, r.w - r.y), glm::ivec4(r.z, r.y, w - r.z, r.w - r.y),
@@ -1008,42 +1014,61 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     for (std::size_t k = 0; k < parts.size(); ++k) {
       if (parts[k].z <= 0 || parts[k].w <= 0) continue;
       glScissor(parts[k].x, parts[k].y, parts[k].z, parts[k].w);
-      d.draw(d.useLit(k + 1 < parts.size() ? 1 : 2), d.batches[i], glm::mat4(1.f), 0, count);
+      d.draw(d.useLit(k + 1 < parts.size() ? 1 : 2), d.batches[i], glm::mat4(1.f), first, count);
       ++d.stats.drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
   };
+  const float farSwitch = farSwitchDistance(cam->fieldOfView, height);
   for (std::size_t i : visibleChunks(chunks, {cullViewProj, camPos})) {
-    const int v = variantFor(chunks[i].boundsMin, chunks[i].boundsMax);
+    const StaticBatch& chunk = chunks[i];
+    const int v = variantFor(chunk.boundsMin, chunk.boundsMax);
+    // Far away, the chunk's far version.
+    std::uint8_t& farState = d.chunkFar[i];
+    const bool far = drawFar(farState == 1, boxDistance(camPos, chunk.boundsMin, chunk.boundsMax), farSwitch);
+    farState = far ? 1 : 0;
+    StaticBatch::Span sunlit = chunk.sunlit(far), turned = chunk.turned(far);
     // Faces turned from the sun take no shadow lookups (while the sun stands
     // where it did when the chunk was made).
-    const bool sameSun = glm::all(glm::equal(chunks[i].sunDirection, sunDir));
-    const auto lit = sameSun ? static_cast<GLsizei>(chunks[i].sunlitTriangles * 3) : d.batches[i].count;
-    if (lit < d.batches[i].count) {
-      d.draw(d.useLit(0), d.batches[i], glm::mat4(1.f), lit);
+    if (!glm::all(glm::equal(chunk.sunDirection, sunDir))) {
+      if (far) {
+        d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), static_cast<GLsizei>(turned.first * 3),
+               static_cast<GLsizei>(turned.count * 3));
+        ++d.stats.drawCalls;
+        d.stats.triangles += static_cast<int>(turned.count);
+      } else {
+        sunlit.count += turned.count;
+      }
+      turned.count = 0;
+    }
+    if (turned.count) {
+      d.draw(d.useLit(0), d.batches[i], glm::mat4(1.f), static_cast<GLsizei>(turned.first * 3),
+             static_cast<GLsizei>(turned.count * 3));
       ++d.stats.drawCalls;
     }
+    const auto first = static_cast<GLsizei>(sunlit.first * 3), lit = static_cast<GLsizei>(sunlit.count * 3);
+    const int drawn = static_cast<int>(sunlit.count + turned.count);
     if (lit > 0 && v == 2 && splitGround && chunks[i].large) {
-      drawGroundSplit(i, lit);
+      drawGroundSplit(i, first, lit);
     } else if (lit > 0 && v == 2 && splitGround) {
       // Many triangles: drawn once with the static-only variant, then again
       // where moving casters' shadows can fall, over its own depth.
-      d.draw(d.useLit(1), d.batches[i], glm::mat4(1.f), 0, lit);
+      d.draw(d.useLit(1), d.batches[i], glm::mat4(1.f), first, lit);
       glEnable(GL_SCISSOR_TEST);
       glScissor(dynamicScreen.x, dynamicScreen.y, dynamicScreen.z - dynamicScreen.x, dynamicScreen.w - dynamicScreen.y);
       glDepthFunc(GL_EQUAL);
       glDepthMask(GL_FALSE);
-      d.draw(d.useLit(2), d.batches[i], glm::mat4(1.f), 0, lit);
+      d.draw(d.useLit(2), d.batches[i], glm::mat4(1.f), first, lit);
       glDepthFunc(GL_LEQUAL);
       glDepthMask(GL_TRUE);
       glDisable(GL_SCISSOR_TEST);
       d.stats.drawCalls += 2;
     } else if (lit > 0) {
-      d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), 0, lit);
+      d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), first, lit);
       ++d.stats.drawCalls;
     }
-    d.stats.triangles += d.batches[i].count / 3;
-    d.flushEvery(d.batches[i].count / 3);
+    d.stats.triangles += drawn;
+    d.flushEvery(drawn);
   }
 
   glDisable(GL_CLIP_DISTANCE0);
