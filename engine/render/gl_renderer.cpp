@@ -44,6 +44,9 @@ constexpr int kDynamicShadowMinSize = 256;
 // How far a lookup may reach beyond a box: the normal offset and the filter.
 constexpr float kShadowReach = 0.5f;
 constexpr int kFlushTriangles = 1500;
+// A static shadow map for a new cell is drawn over several frames, at most
+// this many triangles a frame.
+constexpr std::size_t kStaticShadowTrianglesPerFrame = 6000;
 
 // Lighting is worked out per vertex (exact for flat low-poly faces); the
 // fragment stage only looks up the shadow and adds fog, which keeps it cheap
@@ -383,6 +386,8 @@ struct GlRenderer::Impl {
     float texel = 0.f;  // world size of a texel
   };
   ShadowMap staticMap, dynamicMap;
+  // The static map for the cell the camera went to, while it is drawn.
+  ShadowMap staticNext;
   int dynamicFull = -1;  // size of the moving casters' map at full reach
   // What the static map was drawn for.
   struct StaticKey {
@@ -394,6 +399,10 @@ struct GlRenderer::Impl {
   } staticKey;
   bool staticValid = false;
   int staticRenders = 0;
+  StaticKey nextKey;
+  bool redrawing = false;
+  std::vector<std::size_t> nextChunks;  // casters left to draw into staticNext
+  std::size_t nextChunk = 0, nextTriangle = 0;  // where drawing goes on
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
   bool defaultHasDepth = true;
@@ -479,7 +488,7 @@ struct GlRenderer::Impl {
 
   // Clears `rect` (texels: x, y, w, h; all of it when empty) and sets up
   // depth-only drawing into the map.
-  void beginShadowPass(const ShadowMap& m, glm::ivec4 rect = glm::ivec4(0)) {
+  void beginShadowPass(const ShadowMap& m, glm::ivec4 rect = glm::ivec4(0), bool clear = true) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glViewport(0, 0, m.size, m.size);
     glEnable(GL_DEPTH_TEST);
@@ -491,11 +500,55 @@ struct GlRenderer::Impl {
       glEnable(GL_SCISSOR_TEST);
       glScissor(rect.x, rect.y, rect.z, rect.w);
     }
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(depth.id);
     glUniformMatrix4fv(depth.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(m.viewProj));
+  }
+
+  // Plans drawing the static map for `key` into staticNext: cleared, its
+  // casters listed.
+  void startStaticRedraw(const std::vector<StaticBatch>& chunks, const StaticKey& key, glm::vec3 sunDir) {
+    ensureShadowMap(staticNext, key.size);
+    fitLight(staticNext, sunDir, glm::vec3(key.cell) * kStaticShadowCell, kStaticShadowRadius);
+    nextKey = key;
+    nextChunks = shadowChunks(chunks, staticNext.viewProj);
+    nextChunk = nextTriangle = 0;
+    redrawing = true;
+    beginShadowPass(staticNext);
+  }
+
+  // Draws up to `budget` more triangles of the planned map; once all are
+  // in, it takes the place of the static map.
+  void continueStaticRedraw(const std::vector<StaticBatch>& chunks, std::size_t budget) {
+    if (!redrawing) return;
+    if (nextChunk > 0 || nextTriangle > 0) beginShadowPass(staticNext, glm::ivec4(0), false);
+    flushed = 0;
+    std::size_t drawn = 0;
+    while (nextChunk < nextChunks.size() && drawn < budget) {
+      const std::size_t i = nextChunks[nextChunk];
+      const StaticBatch::Span near = chunks[i].nearAll();
+      const std::size_t count = std::min(near.count - nextTriangle, budget - drawn);
+      if (count) {
+        draw(depth, batches[i], glm::mat4(1.f), static_cast<GLsizei>((near.first + nextTriangle) * 3),
+             static_cast<GLsizei>(count * 3));
+        ++stats.shadowDrawCalls;
+        flushEvery(static_cast<int>(count));
+      }
+      drawn += count;
+      nextTriangle += count;
+      if (nextTriangle >= near.count) {
+        ++nextChunk;
+        nextTriangle = 0;
+      }
+    }
+    if (nextChunk < nextChunks.size()) return;
+    std::swap(staticMap, staticNext);
+    staticKey = nextKey;
+    staticValid = true;
+    redrawing = false;
+    stats.staticShadowRedraws = ++staticRenders;
   }
 
   void ensureSceneTarget(int w, int h) {
@@ -695,6 +748,17 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setShake(glm::vec2 angles) { impl_->shake = angles; }
 void GlRenderer::setQualityOverride(int level) { impl_->qualityOverride = level; }
 
+std::vector<std::uint16_t> GlRenderer::readStaticShadowMap() const {
+  const Impl::ShadowMap& m = impl_->staticMap;
+  if (!impl_->ready || !m.tex || !impl_->staticValid) return {};
+  std::vector<std::uint16_t> out(static_cast<std::size_t>(m.size) * static_cast<std::size_t>(m.size));
+  glBindTexture(GL_TEXTURE_2D, m.tex);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return out;
+}
+
 bool GlRenderer::init() {
   Impl& d = *impl_;
   if (d.ready) return true;
@@ -739,6 +803,8 @@ void GlRenderer::shutdown() {
   d.batchSerial = 0;
   d.ensureShadowMap(d.staticMap, 0);
   d.ensureShadowMap(d.dynamicMap, 0);
+  d.ensureShadowMap(d.staticNext, 0);
+  d.redrawing = false;
   d.dynamicFull = -1;
   d.staticValid = false;
   d.releaseSceneTarget();
@@ -845,7 +911,14 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     key.generation = d.batchGeneration;
     key.sun = sunDir;
     key.size = d.staticMap.size;
-    if (!d.staticValid || !(key == d.staticKey)) {
+    // Only the camera's cell changed: the old map still serves while the new
+    // one is drawn a part at a time. Anything else makes the old one wrong,
+    // and it is drawn again at once.
+    Impl::StaticKey moved = d.staticKey;
+    moved.cell = key.cell;
+    if (!d.staticValid || !(moved == key)) {
+      d.redrawing = false;
+      d.ensureShadowMap(d.staticNext, 0);
       d.staticKey = key;
       d.staticValid = true;
       d.stats.staticShadowRedraws = ++d.staticRenders;
@@ -859,6 +932,12 @@ void GlRenderer::render(Scene& scene, int width, int height) {
         ++d.stats.shadowDrawCalls;
         d.flushEvery(static_cast<int>(near.count));
       }
+    } else if (!(key == d.staticKey)) {
+      if (!d.redrawing || !(d.nextKey == key)) d.startStaticRedraw(state.statics().batches(), key, sunDir);
+      d.continueStaticRedraw(state.statics().batches(), kStaticShadowTrianglesPerFrame);
+    } else if (d.redrawing) {
+      // Back in the cell the map was drawn for.
+      d.redrawing = false;
     }
     // Moving casters near the view, and their footprint seen from the sun:
     // their shadows fall inside it, so only that part of the map is drawn,
