@@ -229,6 +229,7 @@ struct DrawItem {
   float radius = 0.f;
   glm::vec3 lo{0.f}, hi{0.f};  // world bounds
   float distance = 0.f;
+  int part = -1;  // the shared part mesh it draws, if one
 };
 
 GLuint compile(GLenum type, const char* src, std::string& err) {
@@ -366,6 +367,12 @@ struct GlRenderer::Impl {
   GLuint skyVao = 0, skyVbo = 0;
   std::array<GpuMesh, 5> parts{};  // by PartMesh
   GpuMesh plane;
+  // The parts' triangles on the CPU, and a stream of moving casters' world
+  // positions built from them: one depth draw for all of them.
+  std::array<MeshData, 5> partData{};
+  GLuint castersVao = 0, castersVbo = 0, castersIbo = 0;
+  std::vector<glm::vec3> casterPositions;
+  std::vector<std::uint32_t> casterIndices;
   std::map<std::pair<int, int>, GpuMesh> capsules;  // by size in millimetres
   struct CustomMesh {
     std::weak_ptr<const MeshData> source;
@@ -628,6 +635,8 @@ struct GlRenderer::Impl {
     it.specular = specular;
     it.unlit = unlit;
     it.shadows = shadows;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+      if (m == &parts[k]) it.part = static_cast<int>(k);
     it.centre = glm::vec3(model * glm::vec4(m->centre, 1.f));
     it.radius = m->radius * maxScale(model);
     it.lo = glm::vec3(1e30f);
@@ -775,7 +784,19 @@ bool GlRenderer::init() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
   glBindVertexArray(0);
-  for (std::size_t i = 0; i < d.parts.size(); ++i) upload(d.parts[i], partMesh(static_cast<PartMesh>(i)));
+  for (std::size_t i = 0; i < d.parts.size(); ++i) {
+    d.partData[i] = partMesh(static_cast<PartMesh>(i));
+    upload(d.parts[i], d.partData[i]);
+  }
+  glGenVertexArrays(1, &d.castersVao);
+  glGenBuffers(1, &d.castersVbo);
+  glGenBuffers(1, &d.castersIbo);
+  glBindVertexArray(d.castersVao);
+  glBindBuffer(GL_ARRAY_BUFFER, d.castersVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.castersIbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  glBindVertexArray(0);
   upload(d.plane, mesh::plane(1.f, 1.f));
   GLint depthBits = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -808,6 +829,10 @@ void GlRenderer::shutdown() {
   d.dynamicFull = -1;
   d.staticValid = false;
   d.releaseSceneTarget();
+  if (d.castersVao) glDeleteVertexArrays(1, &d.castersVao);
+  if (d.castersVbo) glDeleteBuffers(1, &d.castersVbo);
+  if (d.castersIbo) glDeleteBuffers(1, &d.castersIbo);
+  d.castersVao = d.castersVbo = d.castersIbo = 0;
   if (d.skyVao) glDeleteVertexArrays(1, &d.skyVao);
   if (d.skyVbo) glDeleteBuffers(1, &d.skyVbo);
   d.skyVao = d.skyVbo = 0;
@@ -977,8 +1002,31 @@ void GlRenderer::render(Scene& scene, int width, int height) {
                               static_cast<int>(std::ceil((dynamicRect.z - dynamicRect.x) * n)) + 1,
                               static_cast<int>(std::ceil((dynamicRect.w - dynamicRect.y) * n)) + 1);
       d.beginShadowPass(d.dynamicMap, texels);
+      // Parts go in one draw of their placed corners (a software rasteriser
+      // spends more on a draw call than on placing a few dozen corners).
+      d.casterPositions.clear();
+      d.casterIndices.clear();
       for (const DrawItem* it : casters) {
-        d.draw(d.depth, *it->mesh, it->model);
+        if (it->part < 0) {
+          d.draw(d.depth, *it->mesh, it->model);
+          ++d.stats.shadowDrawCalls;
+          continue;
+        }
+        const MeshData& m = d.partData[static_cast<std::size_t>(it->part)];
+        const auto base = static_cast<std::uint32_t>(d.casterPositions.size());
+        for (const MeshVertex& v : m.vertices) d.casterPositions.push_back(glm::vec3(it->model * glm::vec4(v.position, 1.f)));
+        for (std::uint32_t i : m.indices) d.casterIndices.push_back(base + i);
+      }
+      if (!d.casterIndices.empty()) {
+        glUniformMatrix4fv(d.depth.loc("uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.f)));
+        glBindVertexArray(d.castersVao);
+        glBindBuffer(GL_ARRAY_BUFFER, d.castersVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterPositions.size() * sizeof(glm::vec3)),
+                     d.casterPositions.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.castersIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterIndices.size() * sizeof(std::uint32_t)),
+                     d.casterIndices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.casterIndices.size()), GL_UNSIGNED_INT, nullptr);
         ++d.stats.shadowDrawCalls;
       }
       glDisable(GL_SCISSOR_TEST);

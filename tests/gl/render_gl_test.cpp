@@ -1,12 +1,14 @@
 // Tests that need an OpenGL context (Mesa's software renderer headless).
 // The driver keeps allocations past exit, so these run without leak checks.
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 #include <stb/stb_image.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <tuple>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,57 @@ TEST(GlShadows, ASpreadRedrawEndsWithTheMapOfOneRedraw) {
   EXPECT_TRUE(single.readStaticShadowMap() == after) << "same depths as one redraw";
   spread.shutdown();
   single.shutdown();
+}
+
+// Moving casters made of the shared part meshes go into the moving casters'
+// map in one draw; others one by one. Either way a shadow looks the same.
+TEST(GlShadows, MovingCastersShadeAlikeBatchedOrNot) {
+  auto frame = [](bool shared) {
+    test::SceneFixture f;
+    f.start([&](lw::Scene& s) {
+      auto& ground = s.create("Ground");
+      auto& g = ground.add<lw::MeshRenderer>();
+      g.shape = lw::MeshShape::Plane;
+      g.size = {60, 0, 60};
+      g.isStatic = true;
+      for (float x : {-2.5f, 2.5f}) {
+        auto& o = s.create("Crate");
+        o.setPosition({x, 1.5f, 6});
+        auto& r = o.add<lw::MeshRenderer>();
+        if (shared) {
+          r.size = {1.5f, 1.5f, 1.5f};
+        } else {
+          r.shape = lw::MeshShape::Custom;
+          r.mesh = std::make_shared<lw::MeshData>(lw::mesh::box({1.5f, 1.5f, 1.5f}));
+        }
+      }
+      auto& cam = s.create("Camera");
+      cam.setPosition({0, 5, -2});
+      cam.setRotation(glm::quat(glm::vec3(0.6f, 0.f, 0.f)));
+      cam.add<lw::Camera>();
+    });
+    lw::OffscreenRenderer context;
+    if (!context.open(f.rt, 96, 64)) return std::vector<std::uint8_t>{};
+    lw::GlRenderer r;
+    if (!r.init()) return std::vector<std::uint8_t>{};
+    r.setQualityOverride(2);
+    f.frames(2);
+    r.render(*f.scene, 96, 64);
+    auto px = lw::readFramebuffer(96, 64);
+    r.shutdown();
+    return px;
+  };
+  const auto batched = frame(true), alone = frame(false);
+  if (batched.empty() || alone.empty()) GTEST_SKIP() << "no OpenGL 3.3 context here";
+  ASSERT_EQ(batched.size(), alone.size());
+  int worst = 0, dark = 0;
+  for (std::size_t i = 0; i < batched.size(); ++i) worst = std::max(worst, std::abs(batched[i] - alone[i]));
+  EXPECT_LE(worst, 2) << "rounding only";
+  // The ground under the crates is in shadow: darker than the lit ground.
+  int lit = 0;
+  for (std::size_t i = 0; i < batched.size(); i += 4) lit = std::max(lit, static_cast<int>(batched[i + 1]));
+  for (std::size_t i = 0; i < batched.size(); i += 4) dark += batched[i + 1] < lit * 3 / 4;
+  EXPECT_GT(dark, 20);
 }
 
 }  // namespace
