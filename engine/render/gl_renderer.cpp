@@ -958,10 +958,12 @@ void GlRenderer::render(Scene& scene, int width, int height) {
         d.flushEvery(static_cast<int>(near.count));
       }
     } else if (!(key == d.staticKey)) {
-      if (!d.redrawing || !(d.nextKey == key)) d.startStaticRedraw(state.statics().batches(), key, sunDir);
+      // A map under way is finished first, even if the camera has gone on:
+      // starting over would keep the old one in use all the longer.
+      if (!d.redrawing) d.startStaticRedraw(state.statics().batches(), key, sunDir);
       d.continueStaticRedraw(state.statics().batches(), kStaticShadowTrianglesPerFrame);
     } else if (d.redrawing) {
-      // Back in the cell the map was drawn for.
+      // Back in the cell the map in use was drawn for.
       d.redrawing = false;
     }
     // Moving casters near the view, and their footprint seen from the sun:
