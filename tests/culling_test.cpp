@@ -7,6 +7,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/render/batching.hpp"
@@ -121,6 +122,46 @@ bool inCells(const std::vector<glm::vec2>& cells, glm::vec2 p) {
     if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y) return true;
   }
   return false;
+}
+
+TEST(FarVersions, SwitchPastTheDistanceWithABandEitherSide) {
+  const float d = 200.f, band = d * lw::kFarBand;
+  // A chunk keeps its version inside the band round the switch distance.
+  const struct {
+    float distance;
+    bool wasFar, far;
+  } cases[] = {
+      {0.f, false, false},          {0.f, true, false},           {d - band - 1.f, true, false},
+      {d - band + 1.f, true, true}, {d, true, true},              {d, false, false},
+      {d + band - 1.f, false, false}, {d + band + 1.f, false, true}, {1e6f, false, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lw::drawFar(c.wasFar, c.distance, d), c.far) << c.distance << (c.wasFar ? " from far" : " from near");
+  // Walking out and back in past the switch, a chunk changes once each way.
+  bool far = false;
+  int changes = 0;
+  for (int step = 0; step <= 400; ++step) {
+    const float distance = d + band * 2.f * std::sin(static_cast<float>(step) * 0.05f) + (step % 2 ? 0.3f : -0.3f);
+    const bool next = lw::drawFar(far, distance, d);
+    changes += next != far;
+    far = next;
+  }
+  EXPECT_LE(changes, 8);  // three crossings each way at most, no flicker
+}
+
+TEST(FarVersions, SwitchWhereTheLeftOutDetailIsUnderAPixel) {
+  for (const auto& [fov, height] : {std::pair{60.f, 720}, std::pair{38.f, 720}, std::pair{60.f, 1080}}) {
+    const float d = lw::farSwitchDistance(fov, height);
+    // The detail's width in pixels at the nearest a far version is drawn.
+    const float nearest = d * (1.f - lw::kFarBand);
+    const float pixels = lw::StaticBatcher::kFarDetail / nearest * 0.5f * static_cast<float>(height) /
+                         std::tan(glm::radians(fov) * 0.5f);
+    EXPECT_LT(pixels, 1.f) << fov << " " << height;
+    EXPECT_GT(pixels, 0.5f) << fov << " " << height;
+  }
+  // A narrower view or a taller window moves the switch further out.
+  EXPECT_GT(lw::farSwitchDistance(38.f, 720), lw::farSwitchDistance(60.f, 720));
+  EXPECT_GT(lw::farSwitchDistance(60.f, 1080), lw::farSwitchDistance(60.f, 720));
 }
 
 TEST(SkyCells, LeaveOutOnlyWhereEveryRayLooksLowerThanTheFog) {

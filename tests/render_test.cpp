@@ -455,6 +455,99 @@ TEST_F(BatchFixture, ReleasedMeshesStayBatchedUntilTheirRendererGoes) {
   EXPECT_EQ(keptBatch(), nullptr);
 }
 
+// A body for both versions, a small knob drawn only near and a stand-in
+// drawn only far, in one mesh put together by appends (mirrored once).
+MeshData farVersionFixture() {
+  MeshData knob, standIn, parts;
+  mesh::append(knob, mesh::box({0.1f, 0.1f, 0.1f}));
+  mesh::markNearOnly(knob, 0);
+  mesh::append(standIn, mesh::box({2, 3, 2}));
+  mesh::markFarOnly(standIn, 0);
+  mesh::append(parts, knob, glm::translate(glm::mat4(1.f), {0, 1.05f, 0}));
+  mesh::append(parts, standIn, glm::translate(glm::mat4(1.f), {0, 1, 0}));
+  MeshData m;
+  mesh::append(m, mesh::box({2, 2, 2}));
+  mesh::append(m, parts, glm::scale(glm::mat4(1.f), {-1, 1, 1}));
+  return m;
+}
+
+TEST(Meshes, AppendCarriesNearAndFarOnlyRanges) {
+  const MeshData m = farVersionFixture();
+  // Box, knob, stand-in: 36 indices each.
+  ASSERT_EQ(m.indices.size(), 108u);
+  EXPECT_EQ(m.nearOnly, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{36, 72}}));
+  EXPECT_EQ(m.farOnly, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{72, 108}}));
+  // Marks that meet join up; an empty one adds nothing.
+  MeshData two;
+  mesh::append(two, mesh::box({1, 1, 1}));
+  mesh::markNearOnly(two, 0);
+  mesh::markNearOnly(two, two.indices.size());
+  mesh::append(two, mesh::box({1, 1, 1}));
+  mesh::markNearOnly(two, 36);
+  EXPECT_EQ(two.nearOnly, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 72}}));
+}
+
+TEST_F(BatchFixture, FarVersionsLeaveOutDetailAndBringInStandIns) {
+  red->gameObject().setActive(false);
+  blue->gameObject().setActive(false);
+  const MeshData m = farVersionFixture();
+  auto& o = f.scene->create("Tree");
+  o.setPosition({20, 0, 20});
+  lw::addMesh(o, m);
+  const glm::vec3 sun = glm::normalize(glm::vec3(-0.4f, -1.f, -0.3f));
+  lw::StaticBatcher b;
+  b.update(*f.scene, sun);
+  ASSERT_EQ(b.batches().size(), 1u);
+  const lw::StaticBatch& batch = b.batches()[0];
+  ASSERT_EQ(batch.triangleCount, 36u);
+  auto trianglesIn = [&](const std::vector<lw::StaticBatch::Span>& spans) {
+    std::vector<Triangle> out;
+    for (const auto& span : spans)
+      for (std::size_t t = span.first; t < span.first + span.count; ++t) {
+        const auto* i = &batch.indices[t * 3];
+        out.push_back(corners(batch.vertices[i[0]].position, batch.vertices[i[1]].position,
+                              batch.vertices[i[2]].position));
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // Which of the source's triangles each version holds, placed.
+  auto sourceTriangles = [&](std::size_t from, std::size_t to, std::vector<Triangle> out = {}) {
+    MeshData part;
+    part.vertices = m.vertices;
+    part.indices.assign(m.indices.begin() + static_cast<long>(from), m.indices.begin() + static_cast<long>(to));
+    const std::vector<Triangle> t = trianglesOf(part, {20, 0, 20});
+    out.insert(out.end(), t.begin(), t.end());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const struct {
+    const char* version;
+    bool far;
+    std::vector<Triangle> expected;
+  } cases[] = {
+      {"near: body and knob", false, sourceTriangles(0, 72)},
+      {"far: body and stand-in", true, sourceTriangles(72, 108, sourceTriangles(0, 36))},
+  };
+  for (const auto& c : cases) {
+    const lw::StaticBatch::Span lit = batch.sunlit(c.far), turned = batch.turned(c.far);
+    EXPECT_EQ(trianglesIn({lit, turned}), c.expected) << c.version;
+    // Faces turned from the sun still come apart from the sunlit ones.
+    for (const auto& [span, sunlit] : {std::pair{lit, true}, std::pair{turned, false}})
+      for (std::size_t t = span.first; t < span.first + span.count; ++t) {
+        const glm::vec3 n = batch.vertices[batch.indices[t * 3]].normal;
+        EXPECT_EQ(glm::dot(n, -sun) > -0.01f, sunlit) << c.version << " triangle " << t;
+      }
+  }
+  const lw::StaticBatch::Span all = batch.nearAll();
+  EXPECT_EQ(trianglesIn({all}), cases[0].expected) << "the near version is one run";
+  // Both versions share the bounds, which hold every triangle.
+  glm::vec3 lo, hi;
+  mesh::bounds(m, lo, hi);
+  EXPECT_NEAR(glm::distance(batch.boundsMin, lo + glm::vec3(20, 0, 20)), 0.f, 1e-4f);
+  EXPECT_NEAR(glm::distance(batch.boundsMax, hi + glm::vec3(20, 0, 20)), 0.f, 1e-4f);
+}
+
 // Moves its object one metre along X each physics step.
 class StepMover : public lw::Behaviour {
   LW_BEHAVIOUR(StepMover)

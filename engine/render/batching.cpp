@@ -1,9 +1,12 @@
 #include "engine/render/batching.hpp"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <tuple>
+#include <utility>
 
 #include "engine/render/meshes.hpp"
 
@@ -151,7 +154,8 @@ StaticBatcher::Group StaticBatcher::build(const std::vector<MeshRenderer*>& rend
   // filled from that list on demand.
   const glm::vec3 toSun = -glm::normalize(sunDirection);
   std::map<ChunkKey, std::uint32_t> index;
-  std::vector<std::vector<TriangleRef>> dark;
+  // Per chunk, its triangles in the order they are filled (see StaticBatch).
+  std::vector<std::array<std::vector<TriangleRef>, 6>> order;
   std::vector<glm::vec3> world;
   std::vector<bool> litVertex;
   for (MeshRenderer* r : renderers) {
@@ -167,6 +171,11 @@ StaticBatcher::Group StaticBatcher::build(const std::vector<MeshRenderer*>& rend
       lo = glm::min(lo, world[i]);
       hi = glm::max(hi, world[i]);
     }
+    // What each triangle is drawn for: 0 both versions, 1 near, 2 far.
+    std::vector<std::uint8_t> kind(src.indices.size() / 3, 0);
+    for (auto [ranges, k] : {std::pair{&src.nearOnly, 1}, std::pair{&src.farOnly, 2}})
+      for (const auto& [a, b] : *ranges)
+        for (std::size_t t = a / 3; t < b / 3 && t < kind.size(); ++t) kind[t] = static_cast<std::uint8_t>(k);
     const bool fits = hi.x - lo.x <= kCellSize && hi.z - lo.z <= kCellSize;
     const glm::vec3 centre = (lo + hi) * 0.5f;
     const auto source = static_cast<std::uint32_t>(g.sources.size());
@@ -194,7 +203,7 @@ StaticBatcher::Group StaticBatcher::build(const std::vector<MeshRenderer*>& rend
           nb.sunDirection = sunDirection;
           nb.serial = ++serial_;
           g.triangles.emplace_back();
-          dark.emplace_back();
+          order.emplace_back();
         }
         lastKey = key;
         chunk = it->second;
@@ -204,12 +213,17 @@ StaticBatcher::Group StaticBatcher::build(const std::vector<MeshRenderer*>& rend
       batch.boundsMax = glm::max(batch.boundsMax, thi);
       ++batch.triangleCount;
       const bool lit = litVertex[tri[0]] || litVertex[tri[1]] || litVertex[tri[2]];
+      const int k = kind[t / 3];
       if (lit) ++batch.sunlitTriangles;
-      (lit ? g.triangles[chunk] : dark[chunk]).push_back({source, static_cast<std::uint32_t>(t)});
+      if (k == 1) ++(lit ? batch.nearOnlySunlit : batch.nearOnlyDark);
+      if (k == 2) ++(lit ? batch.farOnlySunlit : batch.farOnlyDark);
+      // Sunlit: far-only, both, near-only; turned: near-only, both, far-only.
+      static constexpr int kSlot[2][3] = {{4, 3, 5}, {1, 2, 0}};
+      order[chunk][static_cast<std::size_t>(kSlot[lit ? 1 : 0][k])].push_back({source, static_cast<std::uint32_t>(t)});
     }
   }
   for (std::size_t i = 0; i < g.triangles.size(); ++i)
-    g.triangles[i].insert(g.triangles[i].end(), dark[i].begin(), dark[i].end());
+    for (const auto& part : order[i]) g.triangles[i].insert(g.triangles[i].end(), part.begin(), part.end());
   g.end = batches_.size();
   return g;
 }

@@ -40,6 +40,24 @@ struct StaticBatch {
   // at every corner, so no shadow can fall on them. Holds for this sun.
   std::size_t sunlitTriangles = 0;
   glm::vec3 sunDirection{0.f, -1.f, 0.f};
+  // Near and far versions share the vertices and the bounds. Far, the
+  // triangles the meshes mark near-only (fine detail) are left out and those
+  // they mark far-only (stand-ins) come in. Triangles go: sunlit far-only, sunlit for both, sunlit
+  // near-only, turned near-only, turned for both, turned far-only.
+  std::size_t farOnlySunlit = 0, farOnlyDark = 0;
+  std::size_t nearOnlySunlit = 0, nearOnlyDark = 0;
+  struct Span {
+    std::size_t first = 0, count = 0;  // triangles
+  };
+  Span sunlit(bool far) const {
+    return far ? Span{0, sunlitTriangles - nearOnlySunlit} : Span{farOnlySunlit, sunlitTriangles - farOnlySunlit};
+  }
+  Span turned(bool far) const {
+    return far ? Span{sunlitTriangles + nearOnlyDark, triangleCount - sunlitTriangles - nearOnlyDark}
+               : Span{sunlitTriangles, triangleCount - sunlitTriangles - farOnlyDark};
+  }
+  // The near version, sunlit or not: one run.
+  Span nearAll() const { return {farOnlySunlit, triangleCount - farOnlySunlit - farOnlyDark}; }
   // Unique to this build of the batch: a kept batch keeps its serial.
   std::uint64_t serial = 0;
 };
@@ -51,6 +69,9 @@ class StaticBatcher {
   // split triangle by triangle, and its triangles wider than a cell share
   // one chunk.
   static constexpr float kCellSize = 64.f;
+  // The size of the detail far versions leave out: it is smaller than this
+  // (or, for a part of something larger, hidden or in fog at that distance).
+  static constexpr float kFarDetail = 0.2f;
   // Faces up to this high that face up belong to the ground layer.
   static constexpr float kGroundLayerHeight = 0.25f;
 

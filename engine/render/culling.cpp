@@ -110,6 +110,16 @@ float boxDistance(glm::vec3 p, glm::vec3 lo, glm::vec3 hi) {
   return glm::length(glm::max(glm::max(lo - p, p - hi), glm::vec3(0.f)));
 }
 
+float farSwitchDistance(float fieldOfView, int viewportHeight) {
+  const float pixelsPerRadian =
+      0.5f * static_cast<float>(viewportHeight) / std::tan(glm::radians(std::clamp(fieldOfView, 1.f, 170.f)) * 0.5f);
+  return StaticBatcher::kFarDetail * pixelsPerRadian / kFarDetailPixels;
+}
+
+bool drawFar(bool wasFar, float distance, float switchDistance) {
+  return distance > switchDistance * (wasFar ? 1.f - kFarBand : 1.f + kFarBand);
+}
+
 std::vector<std::size_t> visibleChunks(const std::vector<StaticBatch>& chunks, const ChunkView& view) {
   const Frustum frustum(view.viewProj);
   std::vector<std::pair<float, std::size_t>> order;

@@ -47,6 +47,21 @@ glm::ivec4 shadowScreenRect(const glm::mat4& viewProj, glm::ivec2 viewport, glm:
 // Distance from `p` to the box (0 inside).
 float boxDistance(glm::vec3 p, glm::vec3 lo, glm::vec3 hi);
 
+// Far versions leave out parts smaller than StaticBatcher::kFarDetail; a
+// chunk switches to its far version where such a part would be this wide on
+// screen, at most.
+constexpr float kFarDetailPixels = 0.75f;
+// Fraction of the switch distance by which a chunk must pass it before it
+// switches again, so that it does not flicker about it.
+constexpr float kFarBand = 0.05f;
+
+// Where far versions take over for a view of `fieldOfView` (vertical,
+// degrees) on `viewportHeight` pixels.
+float farSwitchDistance(float fieldOfView, int viewportHeight);
+// Whether a chunk `distance` away is drawn from its far version, given
+// whether it was last frame.
+bool drawFar(bool wasFar, float distance, float switchDistance);
+
 // The chunks `view` shows: near to far, those drawn late after the rest.
 std::vector<std::size_t> visibleChunks(const std::vector<StaticBatch>& chunks, const ChunkView& view);
 // The shadow-casting chunks inside a light's view.

@@ -44,6 +44,9 @@ constexpr int kDynamicShadowMinSize = 256;
 // How far a lookup may reach beyond a box: the normal offset and the filter.
 constexpr float kShadowReach = 0.5f;
 constexpr int kFlushTriangles = 1500;
+// A static shadow map for a new cell is drawn over several frames, at most
+// this many triangles a frame.
+constexpr std::size_t kStaticShadowTrianglesPerFrame = 6000;
 
 // Lighting is worked out per vertex (exact for flat low-poly faces); the
 // fragment stage only looks up the shadow and adds fog, which keeps it cheap
@@ -226,6 +229,7 @@ struct DrawItem {
   float radius = 0.f;
   glm::vec3 lo{0.f}, hi{0.f};  // world bounds
   float distance = 0.f;
+  int part = -1;  // the shared part mesh it draws, if one
 };
 
 GLuint compile(GLenum type, const char* src, std::string& err) {
@@ -363,6 +367,12 @@ struct GlRenderer::Impl {
   GLuint skyVao = 0, skyVbo = 0;
   std::array<GpuMesh, 5> parts{};  // by PartMesh
   GpuMesh plane;
+  // The parts' triangles on the CPU, and a stream of moving casters' world
+  // positions built from them: one depth draw for all of them.
+  std::array<MeshData, 5> partData{};
+  GLuint castersVao = 0, castersVbo = 0, castersIbo = 0;
+  std::vector<glm::vec3> casterPositions;
+  std::vector<std::uint32_t> casterIndices;
   std::map<std::pair<int, int>, GpuMesh> capsules;  // by size in millimetres
   struct CustomMesh {
     std::weak_ptr<const MeshData> source;
@@ -373,6 +383,7 @@ struct GlRenderer::Impl {
   std::unordered_map<const MeshData*, CustomMesh> custom;
   std::vector<GpuMesh> batches;  // one per static chunk
   std::vector<std::uint64_t> batchSerials;  // of the chunks they hold
+  std::vector<std::uint8_t> chunkFar;  // per chunk: drawn far last frame
   std::uint64_t batchSerial = 0, batchGeneration = 0;
 
   struct ShadowMap {
@@ -382,6 +393,8 @@ struct GlRenderer::Impl {
     float texel = 0.f;  // world size of a texel
   };
   ShadowMap staticMap, dynamicMap;
+  // The static map for the cell the camera went to, while it is drawn.
+  ShadowMap staticNext;
   int dynamicFull = -1;  // size of the moving casters' map at full reach
   // What the static map was drawn for.
   struct StaticKey {
@@ -393,6 +406,10 @@ struct GlRenderer::Impl {
   } staticKey;
   bool staticValid = false;
   int staticRenders = 0;
+  StaticKey nextKey;
+  bool redrawing = false;
+  std::vector<std::size_t> nextChunks;  // casters left to draw into staticNext
+  std::size_t nextChunk = 0, nextTriangle = 0;  // where drawing goes on
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
   bool defaultHasDepth = true;
@@ -478,7 +495,7 @@ struct GlRenderer::Impl {
 
   // Clears `rect` (texels: x, y, w, h; all of it when empty) and sets up
   // depth-only drawing into the map.
-  void beginShadowPass(const ShadowMap& m, glm::ivec4 rect = glm::ivec4(0)) {
+  void beginShadowPass(const ShadowMap& m, glm::ivec4 rect = glm::ivec4(0), bool clear = true) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glViewport(0, 0, m.size, m.size);
     glEnable(GL_DEPTH_TEST);
@@ -490,11 +507,55 @@ struct GlRenderer::Impl {
       glEnable(GL_SCISSOR_TEST);
       glScissor(rect.x, rect.y, rect.z, rect.w);
     }
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(depth.id);
     glUniformMatrix4fv(depth.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(m.viewProj));
+  }
+
+  // Plans drawing the static map for `key` into staticNext: cleared, its
+  // casters listed.
+  void startStaticRedraw(const std::vector<StaticBatch>& chunks, const StaticKey& key, glm::vec3 sunDir) {
+    ensureShadowMap(staticNext, key.size);
+    fitLight(staticNext, sunDir, glm::vec3(key.cell) * kStaticShadowCell, kStaticShadowRadius);
+    nextKey = key;
+    nextChunks = shadowChunks(chunks, staticNext.viewProj);
+    nextChunk = nextTriangle = 0;
+    redrawing = true;
+    beginShadowPass(staticNext);
+  }
+
+  // Draws up to `budget` more triangles of the planned map; once all are
+  // in, it takes the place of the static map.
+  void continueStaticRedraw(const std::vector<StaticBatch>& chunks, std::size_t budget) {
+    if (!redrawing) return;
+    if (nextChunk > 0 || nextTriangle > 0) beginShadowPass(staticNext, glm::ivec4(0), false);
+    flushed = 0;
+    std::size_t drawn = 0;
+    while (nextChunk < nextChunks.size() && drawn < budget) {
+      const std::size_t i = nextChunks[nextChunk];
+      const StaticBatch::Span near = chunks[i].nearAll();
+      const std::size_t count = std::min(near.count - nextTriangle, budget - drawn);
+      if (count) {
+        draw(depth, batches[i], glm::mat4(1.f), static_cast<GLsizei>((near.first + nextTriangle) * 3),
+             static_cast<GLsizei>(count * 3));
+        ++stats.shadowDrawCalls;
+        flushEvery(static_cast<int>(count));
+      }
+      drawn += count;
+      nextTriangle += count;
+      if (nextTriangle >= near.count) {
+        ++nextChunk;
+        nextTriangle = 0;
+      }
+    }
+    if (nextChunk < nextChunks.size()) return;
+    std::swap(staticMap, staticNext);
+    staticKey = nextKey;
+    staticValid = true;
+    redrawing = false;
+    stats.staticShadowRedraws = ++staticRenders;
   }
 
   void ensureSceneTarget(int w, int h) {
@@ -558,6 +619,8 @@ struct GlRenderer::Impl {
     }
     for (auto& [serial, g] : old) release(g);
     batches = std::move(now);
+    // Kept chunks may have moved: each is judged afresh by its distance.
+    chunkFar.assign(batches.size(), 0);
     b.releaseMeshes();
   }
 
@@ -572,6 +635,8 @@ struct GlRenderer::Impl {
     it.specular = specular;
     it.unlit = unlit;
     it.shadows = shadows;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+      if (m == &parts[k]) it.part = static_cast<int>(k);
     it.centre = glm::vec3(model * glm::vec4(m->centre, 1.f));
     it.radius = m->radius * maxScale(model);
     it.lo = glm::vec3(1e30f);
@@ -692,6 +757,17 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setShake(glm::vec2 angles) { impl_->shake = angles; }
 void GlRenderer::setQualityOverride(int level) { impl_->qualityOverride = level; }
 
+std::vector<std::uint16_t> GlRenderer::readStaticShadowMap() const {
+  const Impl::ShadowMap& m = impl_->staticMap;
+  if (!impl_->ready || !m.tex || !impl_->staticValid) return {};
+  std::vector<std::uint16_t> out(static_cast<std::size_t>(m.size) * static_cast<std::size_t>(m.size));
+  glBindTexture(GL_TEXTURE_2D, m.tex);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return out;
+}
+
 bool GlRenderer::init() {
   Impl& d = *impl_;
   if (d.ready) return true;
@@ -708,7 +784,19 @@ bool GlRenderer::init() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
   glBindVertexArray(0);
-  for (std::size_t i = 0; i < d.parts.size(); ++i) upload(d.parts[i], partMesh(static_cast<PartMesh>(i)));
+  for (std::size_t i = 0; i < d.parts.size(); ++i) {
+    d.partData[i] = partMesh(static_cast<PartMesh>(i));
+    upload(d.parts[i], d.partData[i]);
+  }
+  glGenVertexArrays(1, &d.castersVao);
+  glGenBuffers(1, &d.castersVbo);
+  glGenBuffers(1, &d.castersIbo);
+  glBindVertexArray(d.castersVao);
+  glBindBuffer(GL_ARRAY_BUFFER, d.castersVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.castersIbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  glBindVertexArray(0);
   upload(d.plane, mesh::plane(1.f, 1.f));
   GLint depthBits = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -732,12 +820,19 @@ void GlRenderer::shutdown() {
   for (auto& g : d.batches) release(g);
   d.batches.clear();
   d.batchSerials.clear();
+  d.chunkFar.clear();
   d.batchSerial = 0;
   d.ensureShadowMap(d.staticMap, 0);
   d.ensureShadowMap(d.dynamicMap, 0);
+  d.ensureShadowMap(d.staticNext, 0);
+  d.redrawing = false;
   d.dynamicFull = -1;
   d.staticValid = false;
   d.releaseSceneTarget();
+  if (d.castersVao) glDeleteVertexArrays(1, &d.castersVao);
+  if (d.castersVbo) glDeleteBuffers(1, &d.castersVbo);
+  if (d.castersIbo) glDeleteBuffers(1, &d.castersIbo);
+  d.castersVao = d.castersVbo = d.castersIbo = 0;
   if (d.skyVao) glDeleteVertexArrays(1, &d.skyVao);
   if (d.skyVbo) glDeleteBuffers(1, &d.skyVbo);
   d.skyVao = d.skyVbo = 0;
@@ -841,7 +936,14 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     key.generation = d.batchGeneration;
     key.sun = sunDir;
     key.size = d.staticMap.size;
-    if (!d.staticValid || !(key == d.staticKey)) {
+    // Only the camera's cell changed: the old map still serves while the new
+    // one is drawn a part at a time. Anything else makes the old one wrong,
+    // and it is drawn again at once.
+    Impl::StaticKey moved = d.staticKey;
+    moved.cell = key.cell;
+    if (!d.staticValid || !(moved == key)) {
+      d.redrawing = false;
+      d.ensureShadowMap(d.staticNext, 0);
       d.staticKey = key;
       d.staticValid = true;
       d.stats.staticShadowRedraws = ++d.staticRenders;
@@ -849,10 +951,20 @@ void GlRenderer::render(Scene& scene, int width, int height) {
       d.beginShadowPass(d.staticMap);
       d.flushed = 0;
       for (std::size_t i : shadowChunks(state.statics().batches(), d.staticMap.viewProj)) {
-        d.draw(d.depth, d.batches[i], glm::mat4(1.f));
+        const StaticBatch::Span near = state.statics().batches()[i].nearAll();
+        d.draw(d.depth, d.batches[i], glm::mat4(1.f), static_cast<GLsizei>(near.first * 3),
+               static_cast<GLsizei>(near.count * 3));
         ++d.stats.shadowDrawCalls;
-        d.flushEvery(d.batches[i].count / 3);
+        d.flushEvery(static_cast<int>(near.count));
       }
+    } else if (!(key == d.staticKey)) {
+      // A map under way is finished first, even if the camera has gone on:
+      // starting over would keep the old one in use all the longer.
+      if (!d.redrawing) d.startStaticRedraw(state.statics().batches(), key, sunDir);
+      d.continueStaticRedraw(state.statics().batches(), kStaticShadowTrianglesPerFrame);
+    } else if (d.redrawing) {
+      // Back in the cell the map in use was drawn for.
+      d.redrawing = false;
     }
     // Moving casters near the view, and their footprint seen from the sun:
     // their shadows fall inside it, so only that part of the map is drawn,
@@ -892,8 +1004,31 @@ void GlRenderer::render(Scene& scene, int width, int height) {
                               static_cast<int>(std::ceil((dynamicRect.z - dynamicRect.x) * n)) + 1,
                               static_cast<int>(std::ceil((dynamicRect.w - dynamicRect.y) * n)) + 1);
       d.beginShadowPass(d.dynamicMap, texels);
+      // Parts go in one draw of their placed corners (a software rasteriser
+      // spends more on a draw call than on placing a few dozen corners).
+      d.casterPositions.clear();
+      d.casterIndices.clear();
       for (const DrawItem* it : casters) {
-        d.draw(d.depth, *it->mesh, it->model);
+        if (it->part < 0) {
+          d.draw(d.depth, *it->mesh, it->model);
+          ++d.stats.shadowDrawCalls;
+          continue;
+        }
+        const MeshData& m = d.partData[static_cast<std::size_t>(it->part)];
+        const auto base = static_cast<std::uint32_t>(d.casterPositions.size());
+        for (const MeshVertex& v : m.vertices) d.casterPositions.push_back(glm::vec3(it->model * glm::vec4(v.position, 1.f)));
+        for (std::uint32_t i : m.indices) d.casterIndices.push_back(base + i);
+      }
+      if (!d.casterIndices.empty()) {
+        glUniformMatrix4fv(d.depth.loc("uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.f)));
+        glBindVertexArray(d.castersVao);
+        glBindBuffer(GL_ARRAY_BUFFER, d.castersVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterPositions.size() * sizeof(glm::vec3)),
+                     d.casterPositions.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.castersIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterIndices.size() * sizeof(std::uint32_t)),
+                     d.casterIndices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.casterIndices.size()), GL_UNSIGNED_INT, nullptr);
         ++d.stats.shadowDrawCalls;
       }
       glDisable(GL_SCISSOR_TEST);
@@ -999,7 +1134,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     dynamicScreen = shadowScreenRect(viewProj, {w, h}, castersLo, castersHi, sunDir, floorY, kShadowReach, nearClip);
   }
   const bool splitGround = dynamicOn && (dynamicScreen.z - dynamicScreen.x) * (dynamicScreen.w - dynamicScreen.y) < w * h / 2;
-  auto drawGroundSplit = [&](std::size_t i, GLsizei count) {
+  auto drawGroundSplit = [&](std::size_t i, GLsizei first, GLsizei count) {
     const glm::ivec4 r = dynamicScreen;
     const std::array<glm::ivec4, 5> parts = {glm::ivec4(0, 0, w, r.y), glm::ivec4(0, r.w, w, h - r.w),
                                              glm::ivec4(0, r.y, r.x, r.w - r.y), glm::ivec4(r.z, r.y, w - r.z, r.w - r.y),
@@ -1008,42 +1143,61 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     for (std::size_t k = 0; k < parts.size(); ++k) {
       if (parts[k].z <= 0 || parts[k].w <= 0) continue;
       glScissor(parts[k].x, parts[k].y, parts[k].z, parts[k].w);
-      d.draw(d.useLit(k + 1 < parts.size() ? 1 : 2), d.batches[i], glm::mat4(1.f), 0, count);
+      d.draw(d.useLit(k + 1 < parts.size() ? 1 : 2), d.batches[i], glm::mat4(1.f), first, count);
       ++d.stats.drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
   };
+  const float farSwitch = farSwitchDistance(cam->fieldOfView, height);
   for (std::size_t i : visibleChunks(chunks, {cullViewProj, camPos})) {
-    const int v = variantFor(chunks[i].boundsMin, chunks[i].boundsMax);
+    const StaticBatch& chunk = chunks[i];
+    const int v = variantFor(chunk.boundsMin, chunk.boundsMax);
+    // Far away, the chunk's far version.
+    std::uint8_t& farState = d.chunkFar[i];
+    const bool far = drawFar(farState == 1, boxDistance(camPos, chunk.boundsMin, chunk.boundsMax), farSwitch);
+    farState = far ? 1 : 0;
+    StaticBatch::Span sunlit = chunk.sunlit(far), turned = chunk.turned(far);
     // Faces turned from the sun take no shadow lookups (while the sun stands
     // where it did when the chunk was made).
-    const bool sameSun = glm::all(glm::equal(chunks[i].sunDirection, sunDir));
-    const auto lit = sameSun ? static_cast<GLsizei>(chunks[i].sunlitTriangles * 3) : d.batches[i].count;
-    if (lit < d.batches[i].count) {
-      d.draw(d.useLit(0), d.batches[i], glm::mat4(1.f), lit);
+    if (!glm::all(glm::equal(chunk.sunDirection, sunDir))) {
+      if (far) {
+        d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), static_cast<GLsizei>(turned.first * 3),
+               static_cast<GLsizei>(turned.count * 3));
+        ++d.stats.drawCalls;
+        d.stats.triangles += static_cast<int>(turned.count);
+      } else {
+        sunlit.count += turned.count;
+      }
+      turned.count = 0;
+    }
+    if (turned.count) {
+      d.draw(d.useLit(0), d.batches[i], glm::mat4(1.f), static_cast<GLsizei>(turned.first * 3),
+             static_cast<GLsizei>(turned.count * 3));
       ++d.stats.drawCalls;
     }
+    const auto first = static_cast<GLsizei>(sunlit.first * 3), lit = static_cast<GLsizei>(sunlit.count * 3);
+    const int drawn = static_cast<int>(sunlit.count + turned.count);
     if (lit > 0 && v == 2 && splitGround && chunks[i].large) {
-      drawGroundSplit(i, lit);
+      drawGroundSplit(i, first, lit);
     } else if (lit > 0 && v == 2 && splitGround) {
       // Many triangles: drawn once with the static-only variant, then again
       // where moving casters' shadows can fall, over its own depth.
-      d.draw(d.useLit(1), d.batches[i], glm::mat4(1.f), 0, lit);
+      d.draw(d.useLit(1), d.batches[i], glm::mat4(1.f), first, lit);
       glEnable(GL_SCISSOR_TEST);
       glScissor(dynamicScreen.x, dynamicScreen.y, dynamicScreen.z - dynamicScreen.x, dynamicScreen.w - dynamicScreen.y);
       glDepthFunc(GL_EQUAL);
       glDepthMask(GL_FALSE);
-      d.draw(d.useLit(2), d.batches[i], glm::mat4(1.f), 0, lit);
+      d.draw(d.useLit(2), d.batches[i], glm::mat4(1.f), first, lit);
       glDepthFunc(GL_LEQUAL);
       glDepthMask(GL_TRUE);
       glDisable(GL_SCISSOR_TEST);
       d.stats.drawCalls += 2;
     } else if (lit > 0) {
-      d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), 0, lit);
+      d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), first, lit);
       ++d.stats.drawCalls;
     }
-    d.stats.triangles += d.batches[i].count / 3;
-    d.flushEvery(d.batches[i].count / 3);
+    d.stats.triangles += drawn;
+    d.flushEvery(drawn);
   }
 
   glDisable(GL_CLIP_DISTANCE0);

@@ -3,9 +3,11 @@
 // ambient light, fog and a sky gradient. Statics are drawn from merged
 // batches, cars and people from their components, moving objects blended
 // between physics steps. Needs a current OpenGL 3.3 core context.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lw {
 
@@ -16,7 +18,7 @@ struct RenderStats {
   int triangles = 0;
   int batches = 0;
   int shadowDrawCalls = 0;
-  int staticShadowRedraws = 0;  // since init: the cached static shadows were redrawn
+  int staticShadowRedraws = 0;  // since init: the cached static shadows were redrawn (and are in use)
   int width = 0, height = 0;  // of the 3D pass, after resolution scaling
 };
 
@@ -52,6 +54,9 @@ class GlRenderer {
   void setQualityOverride(int level);
 
   const RenderStats& stats() const;
+  // The depths of the static shadow map in use, row by row (for checks);
+  // empty when there is none.
+  std::vector<std::uint16_t> readStaticShadowMap() const;
 
  private:
   struct Impl;

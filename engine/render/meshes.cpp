@@ -28,6 +28,15 @@ void tri(MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   m.indices.insert(m.indices.end(), {a, b, c});
 }
 
+// Adds [a, b) to ascending ranges, joining it to the last one it touches.
+void addRange(std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges, std::uint32_t a, std::uint32_t b) {
+  if (a >= b) return;
+  if (!ranges.empty() && ranges.back().second == a)
+    ranges.back().second = b;
+  else
+    ranges.emplace_back(a, b);
+}
+
 void quadIdx(MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
   tri(m, a, b, c);
   tri(m, a, c, d);
@@ -251,7 +260,18 @@ void append(MeshData& dst, const MeshData& src, const glm::mat4& transform, glm:
     else
       dst.indices.insert(dst.indices.end(), {a, b, c});
   }
+  const auto first = static_cast<std::uint32_t>(dst.indices.size() - src.indices.size());
+  for (auto [ranges, from] : {std::pair{&dst.nearOnly, &src.nearOnly}, std::pair{&dst.farOnly, &src.farOnly}})
+    for (const auto& [a, b] : *from) addRange(*ranges, first + a, first + b);
   ++dst.revision;
+}
+
+void markNearOnly(MeshData& m, std::size_t fromIndex) {
+  addRange(m.nearOnly, static_cast<std::uint32_t>(fromIndex), static_cast<std::uint32_t>(m.indices.size()));
+}
+
+void markFarOnly(MeshData& m, std::size_t fromIndex) {
+  addRange(m.farOnly, static_cast<std::uint32_t>(fromIndex), static_cast<std::uint32_t>(m.indices.size()));
 }
 
 void bounds(const MeshData& m, glm::vec3& min, glm::vec3& max) {

@@ -43,6 +43,10 @@ void append(MeshData& dst, const MeshData& src, const glm::mat4& transform = glm
 // A flat quad; the corners go round in either order, it faces `normal`.
 void appendQuad(MeshData& dst, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal,
                 glm::vec3 color);
+// Marks the triangles added to `m` since `fromIndex` (its index count then)
+// as drawn only near, or only far, in static batches.
+void markNearOnly(MeshData& m, std::size_t fromIndex);
+void markFarOnly(MeshData& m, std::size_t fromIndex);
 // Axis-aligned bounds of the vertices (both zero for an empty mesh).
 void bounds(const MeshData& m, glm::vec3& min, glm::vec3& max);
 

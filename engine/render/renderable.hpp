@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/behaviour.hpp"
@@ -21,6 +22,10 @@ struct MeshVertex {
 struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles
+  // Ranges [first, end) of `indices` whose triangles a static batch draws
+  // only near the camera (fine detail) or only far from it (their stand-in);
+  // the rest are drawn at any distance. Ascending, not overlapping.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> nearOnly, farOnly;
   // Bumped whenever the data changes, so GPU copies can be refreshed.
   std::uint64_t revision = 0;
 };

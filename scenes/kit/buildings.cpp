@@ -48,7 +48,9 @@ void windowRow(MeshData& m, glm::vec2 fp, int side, float y, float w, float h, f
   for (int i = 0; i < n; ++i) {
     const float u = -len * 0.5f + step * (static_cast<float>(i) + 0.5f);
     if (std::abs(u) < skipHalf) continue;
+    const std::size_t from = m.indices.size();
     wallRect(m, fp, side, u - w * 0.5f - 0.1f, u + w * 0.5f + 0.1f, y - 0.1f, y + h + 0.1f, 0.03f, kFrame);
+    lw::mesh::markNearOnly(m, from);
     wallRect(m, fp, side, u - w * 0.5f, u + w * 0.5f, y, y + h, 0.05f, glass);
   }
 }
@@ -89,7 +91,9 @@ void house(MeshData& m, glm::vec3 size, glm::vec3 wall, Rng& rng) {
   const float doorU = rng.range(-hw * 0.4f, hw * 0.4f);
   const glm::vec3 door = rng.chance(0.5f) ? kDoor : shade(rng.pick(kAwnings), 0.8f);
   wallRect(m, fp, 0, doorU - 0.55f, doorU + 0.55f, 0.f, 2.1f, 0.04f, door);
+  const std::size_t step = m.indices.size();
   box(m, {doorU, 0.08f, hd + 0.35f}, {1.6f, 0.16f, 0.7f}, kStone);
+  lw::mesh::markNearOnly(m, step);
   const int storeys = h > 5.f ? 2 : 1;
   for (int f = 0; f < storeys; ++f) {
     const float y = 0.95f + 2.8f * static_cast<float>(f);
@@ -101,7 +105,9 @@ void house(MeshData& m, glm::vec3 size, glm::vec3 wall, Rng& rng) {
       for (int i = 0; i < n; ++i) {
         const float wu = -len * 0.5f + step * (static_cast<float>(i) + 0.5f);
         if (skip >= 0.f && std::abs(wu - doorU) < 1.6f) continue;
+        const std::size_t from = m.indices.size();
         wallRect(m, fp, s, wu - 0.68f, wu + 0.68f, y - 0.1f, y + 1.3f, 0.03f, kFrame);
+        lw::mesh::markNearOnly(m, from);
         wallRect(m, fp, s, wu - 0.56f, wu + 0.56f, y, y + 1.2f, 0.05f, kGlass);
       }
     }

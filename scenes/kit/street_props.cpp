@@ -1,5 +1,6 @@
 #include "scenes/kit/street_props.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -15,19 +16,31 @@ using namespace palette;
 void treeAt(MeshData& m, glm::vec3 base, float scale, Rng& rng, bool lowDetail) {
   const glm::vec3 leaf = shade(rng.pick(kLeaves), rng.range(0.92f, 1.08f));
   const float turn = rng.range(0.f, lw::kTwoPi);
+  // Far away the trunk goes (what shows of it under the leaves is thinner
+  // than a pixel there) and a fir's two cones become one.
+  std::size_t from = m.indices.size();
   if (rng.chance(0.3f)) {  // a fir
     lw::mesh::append(m, units().trunk, placed(base + glm::vec3(0, 0.6f * scale, 0), turn, glm::vec3(0.3f, 1.2f, 0.3f) * scale),
                      kTrunk);
     const MeshData& c = lowDetail ? units().smallCone : units().cone;
     const glm::vec3 fir = shade(leaf, 0.8f);
+    if (lowDetail) lw::mesh::markNearOnly(m, from);
     lw::mesh::append(m, c, placed(base + glm::vec3(0, 0.9f * scale, 0), turn, glm::vec3(2.8f, 3.2f, 2.8f) * scale), fir);
-    if (!lowDetail)
+    if (!lowDetail) {
       lw::mesh::append(m, c, placed(base + glm::vec3(0, 2.6f * scale, 0), turn + 0.4f, glm::vec3(2.f, 2.8f, 2.f) * scale),
                        shade(fir, 1.08f));
+      lw::mesh::markNearOnly(m, from);
+      from = m.indices.size();
+      lw::mesh::append(m, units().smallCone,
+                       placed(base + glm::vec3(0, 0.9f * scale, 0), turn, glm::vec3(2.8f, 4.5f, 2.8f) * scale),
+                       shade(fir, 1.04f));
+      lw::mesh::markFarOnly(m, from);
+    }
     return;
   }
   lw::mesh::append(m, units().trunk, placed(base + glm::vec3(0, 1.2f * scale, 0), turn, glm::vec3(0.34f, 2.4f, 0.34f) * scale),
                    kTrunk);
+  lw::mesh::markNearOnly(m, from);
   const glm::mat4 tilt = glm::rotate(glm::mat4(1.f), rng.range(-0.4f, 0.4f), glm::vec3(1, 0, 0));
   lw::mesh::append(m, units().crown,
                    placed(base + glm::vec3(0, 3.2f * scale, 0), turn, glm::vec3(3.4f, 3.1f, 3.4f) * scale) * tilt, leaf);
@@ -78,7 +91,14 @@ void parkedCar(MeshData& m, const lw::VehicleLook& look, const glm::mat4& world)
   for (const lw::ModelPart& part : lw::vehicleParts(look)) {
     // The indicators are too small to see on a parked car.
     if (part.mesh == lw::PartMesh::Box && std::abs(glm::determinant(glm::mat3(part.local))) < 1e-3f) continue;
+    const std::size_t from = m.indices.size();
     lw::mesh::append(m, units().carParts[static_cast<std::size_t>(part.mesh)], world * part.local, part.color);
+    // Lamps, bumpers, hubs: parts under 0.4 m across their middle side are
+    // left out far away.
+    glm::vec3 e(glm::length(glm::vec3(part.local[0])), glm::length(glm::vec3(part.local[1])),
+                glm::length(glm::vec3(part.local[2])));
+    const float middle = std::max(std::min(e.x, e.y), std::min(std::max(e.x, e.y), e.z));
+    if (middle < 0.4f) lw::mesh::markNearOnly(m, from);
   }
 }
 

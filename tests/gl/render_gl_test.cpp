@@ -1,15 +1,19 @@
 // Tests that need an OpenGL context (Mesa's software renderer headless).
 // The driver keeps allocations past exit, so these run without leak checks.
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 #include <stb/stb_image.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <tuple>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/meshes.hpp"
 #include "engine/render/renderable.hpp"
 #include "engine/ui.hpp"
 #include "engine/render/screenshot.hpp"
@@ -103,6 +107,113 @@ TEST(GlPictures, ACachedPictureLooksAsDrawn) {
   for (std::size_t i = 0; i < drawn.size(); i += 4)
     if (std::abs(drawn[i] - 51) + std::abs(drawn[i + 1] - 77) + std::abs(drawn[i + 2] - 102) > 30) ++picture;
   EXPECT_GT(picture, 1000);
+}
+
+// When the camera goes to another cell the static shadow map is drawn anew
+// over several frames while the old one is used: the map it ends with must
+// be the one drawn in a single go.
+TEST(GlShadows, ASpreadRedrawEndsWithTheMapOfOneRedraw) {
+  test::SceneFixture f;
+  lw::GameObject* cam = nullptr;
+  f.start([&](lw::Scene& s) {
+    auto& ground = s.create("Ground");
+    auto& g = ground.add<lw::MeshRenderer>();
+    g.shape = lw::MeshShape::Plane;
+    g.size = {300, 0, 300};
+    g.isStatic = true;
+    // Casters with many more triangles than a frame draws of them.
+    for (int i = 0; i < 12; ++i) {
+      auto& o = s.create("Ball");
+      o.setPosition({static_cast<float>(i % 4) * 9.f - 12.f, 1.5f, static_cast<float>(i / 4) * 9.f - 6.f});
+      lw::addMesh(o, lw::mesh::sphere(3.f, 40, 24));
+    }
+    cam = &s.create("Camera");
+    cam->setPosition({0, 6, -30});
+    cam->add<lw::Camera>();
+  });
+  lw::OffscreenRenderer context;
+  if (!context.open(f.rt, 64, 48)) GTEST_SKIP() << "no OpenGL 3.3 context here: " << context.error();
+  lw::GlRenderer spread, single;
+  ASSERT_TRUE(spread.init()) << spread.error();
+  ASSERT_TRUE(single.init()) << single.error();
+  spread.setQualityOverride(1);
+  single.setQualityOverride(1);
+  f.frames(2);
+  spread.render(*f.scene, 64, 48);
+  ASSERT_EQ(spread.stats().staticShadowRedraws, 1);
+  const std::vector<std::uint16_t> before = spread.readStaticShadowMap();
+  ASSERT_FALSE(before.empty());
+
+  cam->setPosition({20, 6, -10});
+  f.frames(3);
+  int frames = 0;
+  for (; frames < 50 && spread.stats().staticShadowRedraws < 2; ++frames) {
+    spread.render(*f.scene, 64, 48);
+    if (spread.stats().staticShadowRedraws < 2) {
+      EXPECT_EQ(spread.readStaticShadowMap(), before) << "the old map serves until the new one is whole";
+    }
+  }
+  EXPECT_GT(frames, 1) << "drawn over several frames";
+  ASSERT_EQ(spread.stats().staticShadowRedraws, 2);
+  const std::vector<std::uint16_t> after = spread.readStaticShadowMap();
+  EXPECT_NE(after, before);
+
+  single.render(*f.scene, 64, 48);
+  ASSERT_EQ(single.stats().staticShadowRedraws, 1);
+  EXPECT_TRUE(single.readStaticShadowMap() == after) << "same depths as one redraw";
+  spread.shutdown();
+  single.shutdown();
+}
+
+// Moving casters made of the shared part meshes go into the moving casters'
+// map in one draw; others one by one. Either way a shadow looks the same.
+TEST(GlShadows, MovingCastersShadeAlikeBatchedOrNot) {
+  auto frame = [](bool shared) {
+    test::SceneFixture f;
+    f.start([&](lw::Scene& s) {
+      auto& ground = s.create("Ground");
+      auto& g = ground.add<lw::MeshRenderer>();
+      g.shape = lw::MeshShape::Plane;
+      g.size = {60, 0, 60};
+      g.isStatic = true;
+      for (float x : {-2.5f, 2.5f}) {
+        auto& o = s.create("Crate");
+        o.setPosition({x, 1.5f, 6});
+        auto& r = o.add<lw::MeshRenderer>();
+        if (shared) {
+          r.size = {1.5f, 1.5f, 1.5f};
+        } else {
+          r.shape = lw::MeshShape::Custom;
+          r.mesh = std::make_shared<lw::MeshData>(lw::mesh::box({1.5f, 1.5f, 1.5f}));
+        }
+      }
+      auto& cam = s.create("Camera");
+      cam.setPosition({0, 5, -2});
+      cam.setRotation(glm::quat(glm::vec3(0.6f, 0.f, 0.f)));
+      cam.add<lw::Camera>();
+    });
+    lw::OffscreenRenderer context;
+    if (!context.open(f.rt, 96, 64)) return std::vector<std::uint8_t>{};
+    lw::GlRenderer r;
+    if (!r.init()) return std::vector<std::uint8_t>{};
+    r.setQualityOverride(2);
+    f.frames(2);
+    r.render(*f.scene, 96, 64);
+    auto px = lw::readFramebuffer(96, 64);
+    r.shutdown();
+    return px;
+  };
+  const auto batched = frame(true), alone = frame(false);
+  if (batched.empty() || alone.empty()) GTEST_SKIP() << "no OpenGL 3.3 context here";
+  ASSERT_EQ(batched.size(), alone.size());
+  int worst = 0, dark = 0;
+  for (std::size_t i = 0; i < batched.size(); ++i) worst = std::max(worst, std::abs(batched[i] - alone[i]));
+  EXPECT_LE(worst, 2) << "rounding only";
+  // The ground under the crates is in shadow: darker than the lit ground.
+  int lit = 0;
+  for (std::size_t i = 0; i < batched.size(); i += 4) lit = std::max(lit, static_cast<int>(batched[i + 1]));
+  for (std::size_t i = 0; i < batched.size(); i += 4) dark += batched[i + 1] < lit * 3 / 4;
+  EXPECT_GT(dark, 20);
 }
 
 }  // namespace
