@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/platform/audio_mixer.hpp"
+#include "engine/platform/resident.hpp"
 #include "engine/render/frame_painter.hpp"
 #include "engine/render/frame_stats.hpp"
 #include "engine/render/gl_context.hpp"
@@ -466,7 +467,24 @@ struct WindowApp::Impl {
     draw();
   }
 
+  // The shader compiler's code is paged in while a scene's first frames
+  // build their shaders and is idle after: its pages are let go then, so
+  // they do not stay resident on top of the scene.
+  const Scene* settledScene = nullptr;
+  int sceneFrames = 0;
+  void settle() {
+    const Scene* now = rt.scene();
+    if (now != settledScene) {
+      settledScene = now;
+      sceneFrames = 0;
+    }
+    ++sceneFrames;
+    if (sceneFrames == 1 || sceneFrames == 2 || sceneFrames == 4 || sceneFrames == 30)
+      releaseCodePages(kShaderCompilerLibrary);
+  }
+
   void shown() {
+    settle();
     if (startup < 0) startup = msSinceProcessStart();
   }
 };
@@ -495,6 +513,7 @@ bool WindowApp::open(const WindowOptions& o) {
     return false;
   }
   if (o.fullscreen) d.context.setFullscreen(true);
+  releaseCodePages(kShaderCompilerLibrary);  // the context and the renderer's shaders are built
   if (d.takesInput() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     d.sdlInput = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) d.openPad(i);
