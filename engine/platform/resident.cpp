@@ -2,72 +2,108 @@
 
 #include <sys/mman.h>
 
-#include <cctype>
-#include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace lw {
 
-namespace {
-
-struct Mapping {
-  std::uintptr_t lo = 0, hi = 0;
-  bool code = false;      // r-xp
-  bool matches = false;   // of the file asked for
-  long ownPages = 0;      // Private_Dirty + Anonymous, in kB
-};
-
-// "lo-hi perms offset dev inode path" lines start a mapping in smaps.
-bool parseHeader(const std::string& line, std::string_view file, Mapping& m) {
-  const auto dash = line.find('-');
-  const auto space = line.find(' ');
-  if (dash == std::string::npos || space == std::string::npos || dash > space) return false;
-  for (std::size_t i = 0; i < dash; ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(line[i]))) return false;
-  m = Mapping{};
-  m.lo = std::stoull(line.substr(0, dash), nullptr, 16);
-  m.hi = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
-  const std::string perms = line.substr(space + 1, 4);
-  m.code = perms == "r-xp";
-  const auto slash = line.find('/');
-  m.matches = slash != std::string::npos && line.find(file, slash) != std::string::npos;
-  return true;
-}
-
-long fieldKb(const std::string& line) {
-  const auto colon = line.find(':');
-  return colon == std::string::npos ? 0 : std::atol(line.c_str() + colon + 1);
-}
-
-}  // namespace
-
-std::size_t releaseCodePages(std::string_view file) {
-  if (file.empty()) return 0;
-  std::ifstream smaps("/proc/self/smaps");
-  std::vector<Mapping> found;
-  Mapping cur;
-  bool have = false;
-  std::string line;
-  while (std::getline(smaps, line)) {
-    Mapping next;
-    if (parseHeader(line, file, next)) {
-      if (have && cur.code && cur.matches) found.push_back(cur);
-      cur = next;
-      have = true;
-    } else if (have && (line.starts_with("Private_Dirty:") || line.starts_with("Anonymous:"))) {
-      cur.ownPages += fieldKb(line);
-    }
+std::vector<CodeRange> codeRanges(std::string_view file) {
+  std::vector<CodeRange> out;
+  if (file.empty()) return out;
+  // /proc/self/maps, not smaps: it does not walk the page tables.
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return out;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long lo = 0, hi = 0;
+    char perms[5] = {};
+    int pathAt = 0;
+    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &lo, &hi, perms, &pathAt) < 3 || pathAt <= 0) continue;
+    if (std::strcmp(perms, "r-xp") != 0 || hi <= lo) continue;
+    const std::string_view path(line + pathAt);
+    if (path.starts_with('/') && path.find(file) != std::string_view::npos) out.push_back({lo, hi});
   }
-  if (have && cur.code && cur.matches) found.push_back(cur);
+  std::fclose(maps);
+  return out;
+}
+
+std::size_t releaseCodePages(const std::vector<CodeRange>& ranges) {
   std::size_t released = 0;
-  for (const Mapping& m : found) {
-    if (m.ownPages != 0 || m.hi <= m.lo) continue;
-    if (madvise(reinterpret_cast<void*>(m.lo), m.hi - m.lo, MADV_DONTNEED) == 0) released += m.hi - m.lo;
-  }
+  for (const CodeRange& r : ranges)
+    if (r.hi > r.lo && madvise(reinterpret_cast<void*>(r.lo), r.hi - r.lo, MADV_DONTNEED) == 0)
+      released += r.hi - r.lo;
   return released;
+}
+
+CodePageTrimmer::CodePageTrimmer(std::string file, std::chrono::milliseconds period)
+    : file_(std::move(file)), period_(period) {}
+
+CodePageTrimmer::~CodePageTrimmer() {
+  {
+    std::lock_guard lock(m_);
+    quit_ = true;
+  }
+  cv_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void CodePageTrimmer::releaseOnce() {
+  std::lock_guard lock(m_);
+  ++pending_;
+  if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  cv_.notify_all();
+}
+
+void CodePageTrimmer::begin() {
+  std::lock_guard lock(m_);
+  burst_ = true;
+  ++pending_;
+  if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  cv_.notify_all();
+}
+
+void CodePageTrimmer::end() {
+  std::lock_guard lock(m_);
+  if (!burst_) return;
+  burst_ = false;
+  ++pending_;
+  cv_.notify_all();
+}
+
+bool CodePageTrimmer::busy() const {
+  std::lock_guard lock(m_);
+  return burst_ || pending_ > 0;
+}
+
+int CodePageTrimmer::releases() const {
+  std::lock_guard lock(m_);
+  return releases_;
+}
+
+void CodePageTrimmer::run() {
+  std::unique_lock lock(m_);
+  for (;;) {
+    if (burst_)
+      cv_.wait_for(lock, period_, [&] { return quit_ || pending_ > 0; });
+    else
+      cv_.wait(lock, [&] { return quit_ || pending_ > 0 || burst_; });
+    if (quit_) return;
+    pending_ = 0;
+    // The library is loaded once and never unloaded: its ranges are found once.
+    if (ranges_.empty()) {
+      lock.unlock();
+      std::vector<CodeRange> found = codeRanges(file_);
+      lock.lock();
+      ranges_ = std::move(found);
+    }
+    const std::vector<CodeRange> ranges = ranges_;
+    lock.unlock();
+    releaseCodePages(ranges);
+    lock.lock();
+    ++releases_;
+    cv_.notify_all();
+  }
 }
 
 }  // namespace lw

@@ -1,18 +1,62 @@
 #pragma once
 // Resident memory the process can give back without changing what it does.
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace lw {
 
-// Unmaps this process's pages of the code segments of loaded files whose
-// path contains `file`: executable, private, read-only mappings holding no
-// page of their own (no written copy), so every page is the file's and comes
-// back from the page cache when it runs again. Returns the bytes of the
-// mappings released.
-std::size_t releaseCodePages(std::string_view file);
+// Address ranges of the code segments (read-only, executable, private
+// mappings) of loaded files whose path contains `file`.
+struct CodeRange {
+  std::uintptr_t lo = 0, hi = 0;
+};
+std::vector<CodeRange> codeRanges(std::string_view file);
 
-// The GL driver's shader compiler: used while shaders are built, idle after.
+// Unmaps this process's pages of `ranges`. Code pages are never written, so
+// each one is the file's own and comes back from the page cache when that
+// code runs again. Returns the bytes of the ranges released.
+std::size_t releaseCodePages(const std::vector<CodeRange>& ranges);
+
+// The GL driver's shader compiler: busy while shaders are built, idle after.
 inline constexpr std::string_view kShaderCompilerLibrary = "libLLVM";
+
+// Releases a library's code pages on a thread of its own: once, or every
+// `period` while a burst of use is under way (a new scene's first frames
+// build their shaders), so that what the compiler touched over the whole
+// burst is never resident at once.
+class CodePageTrimmer {
+ public:
+  explicit CodePageTrimmer(std::string file, std::chrono::milliseconds period = std::chrono::milliseconds(10));
+  ~CodePageTrimmer();
+  CodePageTrimmer(const CodePageTrimmer&) = delete;
+  CodePageTrimmer& operator=(const CodePageTrimmer&) = delete;
+
+  void releaseOnce();
+  void begin();  // release now and every period until end()
+  void end();    // one more release, then idle
+  bool busy() const;
+  int releases() const;  // done so far
+
+ private:
+  void run();
+
+  const std::string file_;
+  const std::chrono::milliseconds period_;
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<CodeRange> ranges_;
+  bool burst_ = false;
+  int pending_ = 0;
+  int releases_ = 0;
+  bool quit_ = false;
+  std::thread worker_;
+};
 
 }  // namespace lw

@@ -464,28 +464,31 @@ struct WindowApp::Impl {
     }
     rt.frame(dt);
     audio.update(rt);
+    beforeDraw();
     draw();
   }
 
   // The shader compiler's code is paged in while a scene's first frames
-  // build their shaders and is idle after: its pages are let go then, so
-  // they do not stay resident on top of the scene.
-  const Scene* settledScene = nullptr;
+  // build their shaders and is idle after: its pages are let go meanwhile
+  // and after, so they do not stay resident on top of the scene.
+  static constexpr int kCompileFrames = 3;
+  CodePageTrimmer trimmer{std::string(kShaderCompilerLibrary), std::chrono::milliseconds(10)};
+  const Scene* drawnScene = nullptr;
   int sceneFrames = 0;
-  void settle() {
-    const Scene* now = rt.scene();
-    if (now != settledScene) {
-      settledScene = now;
+  void beforeDraw() {
+    if (rt.scene() != drawnScene) {
+      drawnScene = rt.scene();
       sceneFrames = 0;
     }
-    ++sceneFrames;
-    if (sceneFrames == 1 || sceneFrames == 2 || sceneFrames == 4 || sceneFrames == 30)
-      releaseCodePages(kShaderCompilerLibrary);
+    if (sceneFrames == 0) trimmer.begin();
+  }
+  void afterFrame() {
+    if (++sceneFrames == kCompileFrames) trimmer.end();
   }
 
   void shown() {
-    settle();
     if (startup < 0) startup = msSinceProcessStart();
+    afterFrame();
   }
 };
 
@@ -507,13 +510,15 @@ bool WindowApp::open(const WindowOptions& o) {
     d.error = d.context.error();
     return false;
   }
+  // The driver is loaded: its compiler's pages go while the renderer builds
+  // its shaders, until the first scene's first frames are drawn.
+  d.trimmer.begin();
   if (!d.painter.init(d.rt)) {
     d.error = d.painter.error();
     d.context.close();
     return false;
   }
   if (o.fullscreen) d.context.setFullscreen(true);
-  releaseCodePages(kShaderCompilerLibrary);  // the context and the renderer's shaders are built
   if (d.takesInput() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     d.sdlInput = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) d.openPad(i);
