@@ -90,16 +90,9 @@ void CodePageTrimmer::run() {
       cv_.wait(lock, [&] { return quit_ || pending_ > 0 || burst_; });
     if (quit_) return;
     pending_ = 0;
-    // The library is loaded once and never unloaded: its ranges are found once.
-    if (ranges_.empty()) {
-      lock.unlock();
-      std::vector<CodeRange> found = codeRanges(file_);
-      lock.lock();
-      ranges_ = std::move(found);
-    }
-    const std::vector<CodeRange> ranges = ranges_;
     lock.unlock();
-    releaseCodePages(ranges);
+    // Looked up each time: only what is mapped as code right now is let go.
+    releaseCodePages(codeRanges(file_));
     lock.lock();
     ++releases_;
     cv_.notify_all();

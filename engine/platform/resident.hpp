@@ -51,7 +51,6 @@ class CodePageTrimmer {
   const std::chrono::milliseconds period_;
   mutable std::mutex m_;
   std::condition_variable cv_;
-  std::vector<CodeRange> ranges_;
   bool burst_ = false;
   int pending_ = 0;
   int releases_ = 0;

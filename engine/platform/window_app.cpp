@@ -514,6 +514,7 @@ bool WindowApp::open(const WindowOptions& o) {
   // its shaders, until the first scene's first frames are drawn.
   d.trimmer.begin();
   if (!d.painter.init(d.rt)) {
+    d.trimmer.end();
     d.error = d.painter.error();
     d.context.close();
     return false;
