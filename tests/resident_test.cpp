@@ -84,4 +84,16 @@ TEST(ResidentPages, TrimmerReleasesThroughABurstAndThenRests) {
   EXPECT_FALSE(trimmer.busy());
 }
 
+// Under its budget a burst lets nothing go until it ends.
+TEST(ResidentPages, TrimmerWithinItsBudgetWaitsForTheEnd) {
+  EXPECT_GT(lw::residentBytes(), 0u);
+  lw::CodePageTrimmer trimmer("libc.so", std::chrono::milliseconds(1), std::size_t(1) << 50);
+  trimmer.begin();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(trimmer.releases(), 0);
+  trimmer.end();
+  ASSERT_TRUE(eventually([&] { return !trimmer.busy(); }));
+  EXPECT_EQ(trimmer.releases(), 1);
+}
+
 }  // namespace

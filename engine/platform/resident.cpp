@@ -1,6 +1,7 @@
 #include "engine/platform/resident.hpp"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -36,8 +37,18 @@ std::size_t releaseCodePages(const std::vector<CodeRange>& ranges) {
   return released;
 }
 
-CodePageTrimmer::CodePageTrimmer(std::string file, std::chrono::milliseconds period)
-    : file_(std::move(file)), period_(period) {}
+std::size_t residentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "re");
+  if (!statm) return 0;
+  unsigned long size = 0, resident = 0;
+  const int got = std::fscanf(statm, "%lu %lu", &size, &resident);
+  std::fclose(statm);
+  const long page = sysconf(_SC_PAGESIZE);
+  return got == 2 && page > 0 ? resident * static_cast<std::size_t>(page) : 0;
+}
+
+CodePageTrimmer::CodePageTrimmer(std::string file, std::chrono::milliseconds period, std::size_t budget)
+    : file_(std::move(file)), period_(period), budget_(budget) {}
 
 CodePageTrimmer::~CodePageTrimmer() {
   {
@@ -58,7 +69,6 @@ void CodePageTrimmer::releaseOnce() {
 void CodePageTrimmer::begin() {
   std::lock_guard lock(m_);
   burst_ = true;
-  ++pending_;
   if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
   cv_.notify_all();
 }
@@ -73,7 +83,7 @@ void CodePageTrimmer::end() {
 
 bool CodePageTrimmer::busy() const {
   std::lock_guard lock(m_);
-  return burst_ || pending_ > 0;
+  return burst_ || pending_ > 0 || working_;
 }
 
 int CodePageTrimmer::releases() const {
@@ -89,12 +99,19 @@ void CodePageTrimmer::run() {
     else
       cv_.wait(lock, [&] { return quit_ || pending_ > 0 || burst_; });
     if (quit_) return;
+    const bool asked = pending_ > 0;
     pending_ = 0;
+    working_ = true;
     lock.unlock();
-    // Looked up each time: only what is mapped as code right now is let go.
-    releaseCodePages(codeRanges(file_));
+    bool released = false;
+    if (asked || budget_ == 0 || residentBytes() > budget_) {
+      // Looked up each time: only what is mapped as code right now is let go.
+      releaseCodePages(codeRanges(file_));
+      released = true;
+    }
     lock.lock();
-    ++releases_;
+    if (released) ++releases_;
+    working_ = false;
     cv_.notify_all();
   }
 }

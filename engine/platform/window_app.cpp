@@ -469,10 +469,12 @@ struct WindowApp::Impl {
   }
 
   // The shader compiler's code is paged in while a scene's first frames
-  // build their shaders and is idle after: its pages are let go meanwhile
-  // and after, so they do not stay resident on top of the scene.
+  // build their shaders and is idle after: while the process holds more
+  // than the budget its pages are let go every few milliseconds, and once
+  // more when the burst is over.
   static constexpr int kCompileFrames = 3;
-  CodePageTrimmer trimmer{std::string(kShaderCompilerLibrary), std::chrono::milliseconds(10)};
+  static constexpr std::size_t kResidentBudget = std::size_t(108) << 20;
+  CodePageTrimmer trimmer{std::string(kShaderCompilerLibrary), std::chrono::milliseconds(2), kResidentBudget};
   const Scene* drawnScene = nullptr;
   int sceneFrames = 0;
   void beforeDraw() {
