@@ -1,5 +1,6 @@
 // Code pages let go of: found only in code segments, and transparent to the
 // code that runs there.
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,7 +35,8 @@ TEST(ResidentPages, CodeRangesHoldCodeAndNoData) {
 
   const auto libc = lw::codeRanges("libc.so");
   ASSERT_FALSE(libc.empty());
-  EXPECT_TRUE(inside(libc, reinterpret_cast<const void*>(&std::snprintf)));
+  // A libc function no sanitizer runtime stands in for.
+  EXPECT_TRUE(inside(libc, reinterpret_cast<const void*>(&gnu_get_libc_version)));
   EXPECT_FALSE(inside(libc, stdout));  // libc's own writable data
 
   EXPECT_TRUE(lw::codeRanges("no-such-library-loaded").empty());
