@@ -56,6 +56,12 @@ UiInputField* focusedField(Scene& scene) {
   return nullptr;
 }
 
+// Marks a scene the window has drawn.
+struct DrawnMark : SceneSystem {
+  explicit DrawnMark(Scene&) {}
+  bool drawn = false;
+};
+
 }  // namespace
 
 struct WindowApp::Impl {
@@ -475,11 +481,11 @@ struct WindowApp::Impl {
   static constexpr int kCompileFrames = 3;
   static constexpr std::size_t kResidentBudget = std::size_t(108) << 20;
   CodePageTrimmer trimmer{std::string(kShaderCompilerLibrary), std::chrono::milliseconds(2), kResidentBudget};
-  const Scene* drawnScene = nullptr;
   int sceneFrames = 0;
   void beforeDraw() {
-    if (rt.scene() != drawnScene) {
-      drawnScene = rt.scene();
+    // A scene without the mark is new (a new one may reuse the old address).
+    if (Scene* s = rt.scene(); s && !s->system<DrawnMark>().drawn) {
+      s->system<DrawnMark>().drawn = true;
       sceneFrames = 0;
     }
     if (sceneFrames == 0) trimmer.begin();
