@@ -228,6 +228,42 @@ TEST(Voice, GoodJobIsSpoken) {
   EXPECT_GT(lw::clips::speak("Drive to the parking space and stop inside the lines").samples.size(), s.size());
 }
 
+// Voice lines are kept at espeak-ng's own rate: they last as long and peak
+// as high as the line speak() gives at the clip rate.
+TEST(Voice, NativeRateLineMatchesTheSpokenLine) {
+  if (!lw::clips::espeakDataDir()) GTEST_SKIP() << "no espeak-ng data";
+  const auto native = lw::clips::speakNative("Turn right at the junction");
+  ASSERT_TRUE(native.error.empty()) << native.error;
+  ASSERT_GT(native.rate, 0);
+  const auto spoken = lw::clips::speak("Turn right at the junction");
+  ASSERT_TRUE(spoken.error.empty()) << spoken.error;
+  EXPECT_EQ(spoken.rate, kClipRate);
+  const double nativeSeconds = static_cast<double>(native.samples.size()) / native.rate;
+  EXPECT_NEAR(nativeSeconds, lengthSeconds(spoken.samples), 0.01);
+  EXPECT_NEAR(peakOf(native.samples), peakOf(spoken.samples), 0.01f);
+  EXPECT_NEAR(rmsOf(native.samples), rmsOf(spoken.samples), 0.01f);
+  EXPECT_LT(std::abs(native.samples.front()), 0.03f);
+  EXPECT_LT(std::abs(native.samples.back()), 0.03f);
+}
+
+TEST(AudioClips, PackedClipKeepsTheSamplesTo16Bits) {
+  for (const char* name : {"engine", "chime", "music0"}) {
+    SCOPED_TRACE(name);
+    const auto& s = clip(name);
+    const lw::clips::Pcm p = lw::clips::pack(s);
+    ASSERT_EQ(p.size(), s.size());
+    EXPECT_EQ(p.rate, kClipRate);
+    EXPECT_EQ(p.bytes(), s.size() * 2);
+    float worst = 0.f;
+    for (std::size_t i = 0; i < s.size(); ++i) worst = std::max(worst, std::abs(p.at(i) - s[i]));
+    EXPECT_LE(worst, 0.5f / 32767.f + 1e-7f);
+  }
+  // Out of range and NaN samples are clamped, never wrapped.
+  const lw::clips::Pcm edge = lw::clips::pack({2.f, -3.f, 1.f, -1.f, std::nanf(""), 0.f}, 22050);
+  EXPECT_EQ(edge.rate, 22050);
+  EXPECT_EQ(edge.samples, (std::vector<std::int16_t>{32767, -32767, 32767, -32767, 0, 0}));
+}
+
 // Music on a toggled object, as the course's music button does it.
 TEST(SoundSource, PlayOnAwakePlaysAgainEachTimeItIsEnabled) {
   std::vector<std::string> heard;  // outlives the scene, which stops its sources
@@ -462,6 +498,23 @@ TEST_F(MixerTest, VoiceLineIsSpokenAndPlayed) {
   b->clip = "voice:Good job";
   b->playOneShot();
   ASSERT_TRUE(frameUntil([&] { return mixer.playing(*b) && mixer.voiceCount() >= 1; }));
+}
+
+// A line on a hidden panel is made when the panel shows and plays then.
+TEST_F(MixerTest, VoiceLineOnAnInactiveObjectPlaysWhenItShows) {
+  if (!lw::clips::espeakDataDir()) GTEST_SKIP() << "no espeak-ng data";
+  lw::GameObject& panel = fx.scene->create("Panel");
+  panel.setActive(false);
+  auto& voice = panel.add<lw::SoundSource>();
+  voice.clip = "voice:Stop at the line";
+  voice.playOnAwake = true;
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_FALSE(mixer.playing(voice));
+  EXPECT_EQ(mixer.voiceCount(), 0u);
+  panel.setActive(true);
+  frame();
+  ASSERT_TRUE(frameUntil([&] { return mixer.voiceCount() == 1; }));
+  EXPECT_GT(rmsOf(mix(24000)), 0.02f);
 }
 
 TEST_F(MixerTest, EngineNoteFollowsThePlayersRunningEngine) {

@@ -259,6 +259,42 @@ TEST(PhysicsWorld, MeshColliderIsSolidGround) {
   EXPECT_NEAR(b->position().y, 0.5f, 0.02f);
 }
 
+// The shape reads the collider's own vertex and index arrays (or a scaled
+// copy): rays find the triangles where the object's scale puts them, also
+// when the mesh holds vertices no triangle uses.
+TEST(PhysicsWorld, MeshColliderTrianglesFollowTheObjectScale) {
+  struct Case {
+    const char* name;
+    glm::vec3 scale;
+    glm::vec2 at;
+    std::optional<float> hitY;
+  };
+  const Case cases[] = {
+      {"unscaled, centre", glm::vec3(1.f), {0.5f, 0.5f}, 1.f},
+      {"unscaled, outside", glm::vec3(1.f), {8.f, 0.f}, std::nullopt},
+      {"scaled, centre", {2.f, 3.f, 2.f}, {0.5f, 0.5f}, 3.f},
+      {"scaled, beyond the unscaled edge", {2.f, 3.f, 2.f}, {8.f, -7.f}, 3.f},
+      {"scaled, outside", {2.f, 3.f, 2.f}, {11.f, 0.f}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFixture f;
+    f.start([&](lw::Scene& s) {
+      lw::GameObject& road = s.create("Road");
+      road.setLocalScale(c.scale);
+      // Vertex 0 is far away and unused.
+      road.add<lw::MeshCollider>(std::vector<glm::vec3>{{90, 50, 90}, {-5, 1, -5}, {5, 1, -5}, {5, 1, 5}, {-5, 1, 5}},
+                                 std::vector<std::uint32_t>{1, 3, 2, 1, 4, 3});
+    });
+    f.frames(1);
+    const auto hit = f.scene->system<lw::PhysicsWorld>().raycast({c.at.x, 20.f, c.at.y}, {c.at.x, -20.f, c.at.y});
+    ASSERT_EQ(hit.has_value(), c.hitY.has_value());
+    if (hit) {
+      EXPECT_NEAR(hit->point.y, *c.hitY, 1e-4f);
+    }
+  }
+}
+
 TEST(PhysicsWorld, MeshColliderRejectsBadTriangles) {
   const std::vector<glm::vec3> v{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
   EXPECT_THROW(lw::MeshCollider(v, {0, 1}), lw::CheckedError);

@@ -32,7 +32,11 @@ struct BodyRec;
 
 // Bullet shape with the triangles it points into.
 struct BuiltShape {
-  std::unique_ptr<btTriangleMesh> mesh;
+  // A mesh shape reads the collider's triangles in place (or a scaled copy
+  // of its vertices): Bullet keeps no copy of its own.
+  std::shared_ptr<const ColliderMesh> source;
+  std::vector<glm::vec3> scaled;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;
   std::unique_ptr<btCollisionShape> shape;
 };
 

@@ -64,11 +64,25 @@ BuiltShape makeShape(const ColliderShape& s, glm::vec3 scale) {
       break;
     }
     case ColliderShape::Kind::Mesh: {
-      const auto& v = s.mesh->vertices;
-      const auto& idx = s.mesh->indices;
-      out.mesh = std::make_unique<btTriangleMesh>();
-      for (std::size_t i = 0; i + 2 < idx.size(); i += 3)
-        out.mesh->addTriangle(toBt(v[idx[i]] * scale), toBt(v[idx[i + 1]] * scale), toBt(v[idx[i + 2]] * scale));
+      out.source = s.mesh;
+      const std::vector<glm::vec3>* v = &s.mesh->vertices;
+      if (scale != glm::vec3(1.f)) {
+        out.scaled.reserve(v->size());
+        for (const glm::vec3& p : *v) out.scaled.push_back(p * scale);
+        v = &out.scaled;
+      }
+      static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(btScalar) == sizeof(float));
+      btIndexedMesh part;
+      part.m_numTriangles = static_cast<int>(s.mesh->indices.size() / 3);
+      part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(s.mesh->indices.data());
+      part.m_triangleIndexStride = 3 * sizeof(std::uint32_t);
+      part.m_numVertices = static_cast<int>(v->size());
+      part.m_vertexBase = reinterpret_cast<const unsigned char*>(v->data());
+      part.m_vertexStride = sizeof(glm::vec3);
+      part.m_indexType = PHY_INTEGER;
+      part.m_vertexType = PHY_FLOAT;
+      out.mesh = std::make_unique<btTriangleIndexVertexArray>();
+      out.mesh->addIndexedMesh(part, PHY_INTEGER);
       out.shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
       break;
     }
@@ -264,7 +278,13 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
 PhysicsWorld::Impl::Impl(Scene& s, PhysicsWorld& w) : scene(s), self(w) {
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and algorithms (about
+  // 4 MB, all touched when made); a scene has a few cars touching a few
+  // colliders, and past the pools Bullet allocates one at a time.
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();

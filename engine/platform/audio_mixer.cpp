@@ -61,7 +61,8 @@ float engineLoudness(float rpm, float redlineRpm, float throttle, float speedKmh
 
 namespace {
 
-using Samples = std::shared_ptr<const std::vector<float>>;
+// Clips are kept in 16 bits at the rate they were made at.
+using Samples = std::shared_ptr<const clips::Pcm>;
 
 // Effects: short clips every play waits for; music and voice lines start
 // when they are ready.
@@ -126,7 +127,7 @@ class ClipBank {
   }
 
   static clips::Speech make(const std::string& name) {
-    if (clips::isVoiceClip(name)) return clips::speak(std::string(clips::voiceText(name)));
+    if (clips::isVoiceClip(name)) return clips::speakNative(std::string(clips::voiceText(name)));
     clips::Speech out;
     out.samples = clips::synthesize(name);
     if (out.samples.empty()) out.error = "no such clip";
@@ -152,7 +153,7 @@ class ClipBank {
       Entry& entry = entries_[name];
       entry.done = true;
       if (!made.samples.empty())
-        entry.samples = std::make_shared<const std::vector<float>>(std::move(made.samples));
+        entry.samples = std::make_shared<const clips::Pcm>(clips::pack(made.samples, made.rate));
       else
         errors_.emplace_back(name, made.error);
       cv_.notify_all();
@@ -174,8 +175,9 @@ struct Voice {
   std::uint64_t id = 0;
   Samples clip;
   double pos = 0.0;
-  float rate = 1.f;  // clip samples per output frame
+  float rate = 1.f;  // kClipRate samples per output frame
   float targetRate = 1.f;
+  double step = 1.0;  // the clip's own samples per kClipRate sample
   float gain = 0.f;
   float targetGain = 0.f;
   bool loop = false;
@@ -241,6 +243,7 @@ struct AudioMixer::Impl {
   std::uint64_t startVoice(Samples clip, bool loop, float gain, float pitch, bool fadeIn) {
     Voice v;
     v.id = nextId++;
+    v.step = clip ? static_cast<double>(clip->rate) / static_cast<double>(clips::kClipRate) : 1.0;
     v.clip = std::move(clip);
     v.loop = loop;
     v.rate = v.targetRate = rateFor(pitch);
@@ -381,12 +384,14 @@ void AudioMixer::Impl::update(Runtime& rt) {
     forgetAll();
     scene = nullptr;
   }
-  // Every source still there; their music and voice lines are made ahead.
+  // Every source still there. Those that can play now have their music and
+  // voice lines made ahead; one on an inactive object (a lesson's spoken
+  // instruction on its hidden panel) is made when it first plays.
   std::unordered_set<SoundSource*> live;
   if (now)
     for (SoundSource* s : now->findComponents<SoundSource>()) {
       live.insert(s);
-      if (knownClip(s->clip)) bank.request(s->clip);
+      if (s->isActiveAndEnabled() && knownClip(s->clip)) bank.request(s->clip);
     }
 
   std::vector<Target> targets;
@@ -466,7 +471,7 @@ void AudioMixer::Impl::render(float* out, int frames) {
       v.done = true;
       continue;
     }
-    const std::vector<float>& s = *v.clip;
+    const clips::Pcm& s = *v.clip;
     const double length = static_cast<double>(s.size());
     const float rateStep = (v.targetRate - v.rate) / static_cast<float>(frames);
     for (int i = 0; i < frames; ++i) {
@@ -477,12 +482,13 @@ void AudioMixer::Impl::render(float* out, int frames) {
       }
       const auto j = std::min(static_cast<std::size_t>(v.pos), s.size() - 1);
       const float f = static_cast<float>(v.pos - static_cast<double>(j));
-      const float next = j + 1 < s.size() ? s[j + 1] : (v.loop ? s[0] : 0.f);
-      const float x = (s[j] + (next - s[j]) * f) * v.gain;
+      const float here = s.at(j);
+      const float next = j + 1 < s.size() ? s.at(j + 1) : (v.loop ? s.at(0) : 0.f);
+      const float x = (here + (next - here) * f) * v.gain;
       out[2 * i] += x;
       out[2 * i + 1] += x;
       v.rate += rateStep;
-      v.pos += v.rate;
+      v.pos += static_cast<double>(v.rate) * v.step;
       if (v.pos >= length) {
         if (!v.loop) {
           v.done = true;

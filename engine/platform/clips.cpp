@@ -704,7 +704,7 @@ std::optional<std::filesystem::path> espeakDataDir() {
   return std::nullopt;
 }
 
-Speech speak(const std::string& text) {
+Speech speakNative(const std::string& text) {
   Speech out;
   std::lock_guard lock(espeakMutex());
   Espeak& e = espeakState();
@@ -728,13 +728,35 @@ Speech speak(const std::string& text) {
     out.error = "espeak-ng gave no sound";
     return out;
   }
-  out.samples = resample(raw, e.rate, kClipRate);
-  normalise(out.samples, 0.8f);
-  const std::size_t fade = std::min(out.samples.size() / 2, framesFor(0.005));
+  // Interpolating never exceeds the samples' peak, so the level holds at any rate.
+  normalise(raw, 0.8f);
+  const std::size_t fade =
+      std::min(raw.size() / 2, static_cast<std::size_t>(std::lround(0.005 * static_cast<double>(e.rate))));
   for (std::size_t i = 0; i < fade; ++i) {
     const float g = static_cast<float>(i) / static_cast<float>(fade);
-    out.samples[i] *= g;
-    out.samples[out.samples.size() - 1 - i] *= g;
+    raw[i] *= g;
+    raw[raw.size() - 1 - i] *= g;
+  }
+  out.samples = std::move(raw);
+  out.rate = e.rate;
+  return out;
+}
+
+Speech speak(const std::string& text) {
+  Speech out = speakNative(text);
+  if (out.samples.empty()) return out;
+  out.samples = resample(out.samples, out.rate, kClipRate);
+  out.rate = kClipRate;
+  return out;
+}
+
+Pcm pack(const std::vector<float>& samples, int rate) {
+  Pcm out;
+  out.rate = rate;
+  out.samples.resize(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const float x = std::isnan(samples[i]) ? 0.f : std::clamp(samples[i], -1.f, 1.f);
+    out.samples[i] = static_cast<std::int16_t>(std::lround(x * 32767.f));
   }
   return out;
 }

@@ -865,8 +865,14 @@ bool UiRenderer::Impl::buildFonts() {
   bool ok = true;
   for (std::size_t b = 0; b < 2; ++b) {
     // Each face is read once; the atlas keeps pointers into it until built.
-    std::ifstream in(files[b], std::ios::binary);
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(files[b], std::ios::binary | std::ios::ate);
+    std::vector<char> data;
+    if (in) {
+      const std::streamoff size = in.tellg();
+      in.seekg(0);
+      if (size > 0) data.resize(static_cast<std::size_t>(size));
+      if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) data.clear();
+    }
     if (data.empty()) {
       logLine(std::string("ui: font missing: ") + files[b]);
       ok = false;
