@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "engine/platform/audio_mixer.hpp"
-#include "engine/platform/resident.hpp"
 #include "engine/render/frame_painter.hpp"
 #include "engine/render/frame_stats.hpp"
 #include "engine/render/gl_context.hpp"
@@ -55,12 +54,6 @@ UiInputField* focusedField(Scene& scene) {
     if (f->focused() && f->isActiveAndEnabled()) return f;
   return nullptr;
 }
-
-// Marks a scene the window has drawn.
-struct DrawnMark : SceneSystem {
-  explicit DrawnMark(Scene&) {}
-  bool drawn = false;
-};
 
 }  // namespace
 
@@ -470,33 +463,11 @@ struct WindowApp::Impl {
     }
     rt.frame(dt);
     audio.update(rt);
-    beforeDraw();
     draw();
-  }
-
-  // The shader compiler's code is paged in while a scene's first frames
-  // build their shaders and is idle after: while the process holds more
-  // than the budget its pages are let go every few milliseconds, and once
-  // more when the burst is over.
-  static constexpr int kCompileFrames = 3;
-  static constexpr std::size_t kResidentBudget = std::size_t(108) << 20;
-  CodePageTrimmer trimmer{std::string(kShaderCompilerLibrary), std::chrono::milliseconds(2), kResidentBudget};
-  int sceneFrames = 0;
-  void beforeDraw() {
-    // A scene without the mark is new (a new one may reuse the old address).
-    if (Scene* s = rt.scene(); s && !s->system<DrawnMark>().drawn) {
-      s->system<DrawnMark>().drawn = true;
-      sceneFrames = 0;
-    }
-    if (sceneFrames == 0) trimmer.begin();
-  }
-  void afterFrame() {
-    if (++sceneFrames == kCompileFrames) trimmer.end();
   }
 
   void shown() {
     if (startup < 0) startup = msSinceProcessStart();
-    afterFrame();
   }
 };
 
@@ -518,11 +489,7 @@ bool WindowApp::open(const WindowOptions& o) {
     d.error = d.context.error();
     return false;
   }
-  // The driver is loaded: its compiler's pages go while the renderer builds
-  // its shaders, until the first scene's first frames are drawn.
-  d.trimmer.begin();
   if (!d.painter.init(d.rt)) {
-    d.trimmer.end();
     d.error = d.painter.error();
     d.context.close();
     return false;
