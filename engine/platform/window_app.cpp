@@ -485,6 +485,7 @@ bool WindowApp::open(const WindowOptions& o) {
   c.height = o.height;
   c.hidden = o.offscreen;
   c.vsync = o.vsync && !o.offscreen;
+  d.painter.prepare();
   if (!d.context.open(c)) {
     d.error = d.context.error();
     return false;

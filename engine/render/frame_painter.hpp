@@ -13,6 +13,8 @@ class Runtime;
 
 class FramePainter {
  public:
+  // Work that needs no GL context, started before the window opens.
+  void prepare() { ui_.startFonts(); }
   // Needs a current GL context. A UI renderer that cannot start is logged and
   // skipped; a 3D renderer that cannot is an error.
   bool init(Runtime& rt);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 
@@ -814,11 +815,20 @@ bool drawSceneWith(ImDrawList* dl, const Fonts& fonts, Scene& scene, int width, 
 
 }  // namespace
 
+// The atlas with every face and size baked, built without a UI context so it
+// can be made on another thread while the window opens.
+struct BakedFonts {
+  std::unique_ptr<ImFontAtlas> atlas;
+  Fonts fonts;
+  std::vector<std::string> missing;  // font files that could not be read
+};
+
 struct UiRenderer::Impl {
   ImGuiContext* ctx = nullptr;
   GLuint fontTexture = 0;
   Fonts fonts;
-  std::array<std::vector<char>, 2> fontFiles;  // regular, bold: only while the atlas is built
+  std::unique_ptr<ImFontAtlas> atlas;  // shared with the context, which does not own it
+  std::future<BakedFonts> baking;  // from startFonts until init takes it
   PictureCache pictures;
   int width = 1280;
   int height = 720;
@@ -834,7 +844,7 @@ struct UiRenderer::Impl {
   // Per draw call.
   ImDrawList* dl = nullptr;
 
-  bool buildFonts();
+  void useFonts(BakedFonts baked);
   void begin(int w, int h, std::optional<double> t);
   void end();
 
@@ -846,7 +856,7 @@ struct UiRenderer::Impl {
 
 // ---- Setup ----
 
-bool UiRenderer::Impl::buildFonts() {
+BakedFonts bakeFonts() {
   static const ImWchar ranges[] = {
       0x0020, 0x00FF,  // Latin + Latin-1
       0x2013, 0x2026,  // dashes, quotes, bullet, ellipsis
@@ -858,50 +868,58 @@ bool UiRenderer::Impl::buildFonts() {
   };
   const char* files[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->TexDesiredWidth = 2048;
+  BakedFonts baked;
+  baked.atlas = std::make_unique<ImFontAtlas>();
+  ImFontAtlas& atlas = *baked.atlas;
+  Fonts& fonts = baked.fonts;
+  atlas.TexDesiredWidth = 2048;
   // Only as tall as the glyphs need, not the next power of two.
-  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-  bool ok = true;
+  atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  // Each face is read once; the atlas keeps pointers into it until built.
+  std::array<std::vector<char>, 2> data;
   for (std::size_t b = 0; b < 2; ++b) {
-    // Each face is read once; the atlas keeps pointers into it until built.
     std::ifstream in(files[b], std::ios::binary | std::ios::ate);
-    std::vector<char> data;
     if (in) {
       const std::streamoff size = in.tellg();
       in.seekg(0);
-      if (size > 0) data.resize(static_cast<std::size_t>(size));
-      if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) data.clear();
+      if (size > 0) data[b].resize(static_cast<std::size_t>(size));
+      if (!in.read(data[b].data(), static_cast<std::streamsize>(data[b].size()))) data[b].clear();
     }
-    if (data.empty()) {
-      logLine(std::string("ui: font missing: ") + files[b]);
-      ok = false;
+    if (data[b].empty()) {
+      baked.missing.emplace_back(files[b]);
       continue;
     }
-    fontFiles[b] = std::move(data);
     for (int i = 0; i < uidraw::kFontSlots; ++i) {
       ImFontConfig cfg;
       cfg.OversampleH = uidraw::kFontSizes[i] < 30.f ? 2 : 1;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
       cfg.FontDataOwnedByAtlas = false;
-      fonts.face[b][i] = io.Fonts->AddFontFromMemoryTTF(fontFiles[b].data(), static_cast<int>(fontFiles[b].size()),
-                                                        uidraw::kFontSizes[i], &cfg, ranges);
+      fonts.face[b][i] = atlas.AddFontFromMemoryTTF(data[b].data(), static_cast<int>(data[b].size()),
+                                                    uidraw::kFontSizes[i], &cfg, ranges);
     }
   }
   if (!fonts.face[0][0]) {
-    ImFont* fallback = io.Fonts->AddFontDefault();
+    ImFont* fallback = atlas.AddFontDefault();
     for (auto& face : fonts.face)
       for (ImFont*& f : face)
         if (!f) f = fallback;
   }
   for (int i = 0; i < uidraw::kFontSlots; ++i)
     if (!fonts.face[1][i]) fonts.face[1][i] = fonts.face[0][i];
-  io.FontDefault = fonts.face[0][0];
+  atlas.Build();
+  // The glyphs are in the pixels now: the font files can go.
+  atlas.ClearInputData();
+  return baked;
+}
+
+void UiRenderer::Impl::useFonts(BakedFonts baked) {
+  for (const std::string& f : baked.missing) logLine("ui: font missing: " + f);
+  atlas = std::move(baked.atlas);
+  fonts = baked.fonts;
   std::vector<ImFont*> regular(std::begin(fonts.face[0]), std::end(fonts.face[0]));
   std::vector<ImFont*> bold(std::begin(fonts.face[1]), std::end(fonts.face[1]));
   setPictureFonts(regular, bold);
-  return ok;
 }
 
 void UiRenderer::Impl::begin(int w, int h, std::optional<double> t) {
@@ -935,11 +953,17 @@ UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
 
 UiRenderer::~UiRenderer() { shutdown(); }
 
+void UiRenderer::startFonts() {
+  if (impl_->ctx || impl_->baking.valid()) return;
+  impl_->baking = std::async(std::launch::async, bakeFonts);
+}
+
 bool UiRenderer::init() {
   if (impl_->ctx) return true;
   IMGUI_CHECKVERSION();
+  impl_->useFonts(impl_->baking.valid() ? impl_->baking.get() : bakeFonts());
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  impl_->ctx = ImGui::CreateContext();
+  impl_->ctx = ImGui::CreateContext(impl_->atlas.get());
   ImGui::SetCurrentContext(impl_->ctx);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -949,18 +973,19 @@ bool UiRenderer::init() {
   ImGuiStyle& style = ImGui::GetStyle();
   style.WindowRounding = 6.f;
   style.WindowBorderSize = 0.f;
-  impl_->buildFonts();
+  io.FontDefault = impl_->fonts.face[0][0];
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     logLine("ui: the OpenGL3 backend did not start");
     setPictureFonts({}, {});
     ImGui::DestroyContext(impl_->ctx);
     impl_->ctx = nullptr;
+    impl_->atlas.reset();
+    impl_->fonts = Fonts{};
     ImGui::SetCurrentContext(previous);
     return false;
   }
   // The glyphs need one channel: keep them in a single-channel texture that
-  // reads as white with alpha, and free the atlas pixels and the font files
-  // on the CPU side.
+  // reads as white with alpha, and free the atlas pixels on the CPU side.
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
@@ -977,8 +1002,6 @@ bool UiRenderer::init() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
   io.Fonts->ClearTexData();
-  io.Fonts->ClearInputData();
-  for (auto& f : impl_->fontFiles) std::vector<char>().swap(f);
   // The backend makes its own RGBA copy of the atlas along with its other
   // objects: hand it a single white texel instead, then drop that texture.
   unsigned int white = 0xffffffffu;
@@ -1005,6 +1028,7 @@ void UiRenderer::shutdown() {
   impl_->fontTexture = 0;
   ImGui::DestroyContext(impl_->ctx);
   impl_->ctx = nullptr;
+  impl_->atlas.reset();
   impl_->fonts = Fonts{};
   impl_->lastTime.reset();
 }

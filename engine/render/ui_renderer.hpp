@@ -31,7 +31,10 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  // Needs a current GL 3.3 core context. Builds the font atlas. Returns
+  // Starts baking the font atlas on a worker thread; needs no GL context.
+  // Optional: init bakes it itself when this was not called.
+  void startFonts();
+  // Needs a current GL 3.3 core context. Takes the font atlas. Returns
   // false (and leaves nothing behind) when the backend cannot start.
   bool init();
   // Call with the GL context still current.
