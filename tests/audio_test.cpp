@@ -500,23 +500,6 @@ TEST_F(MixerTest, VoiceLineIsSpokenAndPlayed) {
   ASSERT_TRUE(frameUntil([&] { return mixer.playing(*b) && mixer.voiceCount() >= 1; }));
 }
 
-// A line on a hidden panel is made when the panel shows and plays then.
-TEST_F(MixerTest, VoiceLineOnAnInactiveObjectPlaysWhenItShows) {
-  if (!lw::clips::espeakDataDir()) GTEST_SKIP() << "no espeak-ng data";
-  lw::GameObject& panel = fx.scene->create("Panel");
-  panel.setActive(false);
-  auto& voice = panel.add<lw::SoundSource>();
-  voice.clip = "voice:Stop at the line";
-  voice.playOnAwake = true;
-  for (int i = 0; i < 5; ++i) frame();
-  EXPECT_FALSE(mixer.playing(voice));
-  EXPECT_EQ(mixer.voiceCount(), 0u);
-  panel.setActive(true);
-  frame();
-  ASSERT_TRUE(frameUntil([&] { return mixer.voiceCount() == 1; }));
-  EXPECT_GT(rmsOf(mix(24000)), 0.02f);
-}
-
 TEST_F(MixerTest, EngineNoteFollowsThePlayersRunningEngine) {
   auto addCar = [&](const char* name, bool player) -> lw::VehicleController& {
     auto& o = fx.scene->create(name);

@@ -384,14 +384,12 @@ void AudioMixer::Impl::update(Runtime& rt) {
     forgetAll();
     scene = nullptr;
   }
-  // Every source still there. Those that can play now have their music and
-  // voice lines made ahead; one on an inactive object (a lesson's spoken
-  // instruction on its hidden panel) is made when it first plays.
+  // Every source still there; their music and voice lines are made ahead.
   std::unordered_set<SoundSource*> live;
   if (now)
     for (SoundSource* s : now->findComponents<SoundSource>()) {
       live.insert(s);
-      if (s->isActiveAndEnabled() && knownClip(s->clip)) bank.request(s->clip);
+      if (knownClip(s->clip)) bank.request(s->clip);
     }
 
   std::vector<Target> targets;
