@@ -30,8 +30,10 @@ void FramePainter::shutdown() {
 void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, const std::string& stats) {
   if (!ready_) return;
   Scene* scene = rt.scene();
-  const bool retained = retainedUi_ && uiReady_;
-  if (!retained) {
+  // The UI goes first into the layer when there is one: it decides whether
+  // the 3D pass shows at all.
+  const bool layered = retainedUi_ && uiReady_ && ui_.beginLayer(width, height);
+  if (!layered) {
     if (scene) {
       renderer_.render(*scene, width, height);
     } else {
@@ -41,12 +43,11 @@ void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, 
   }
   if (!uiReady_) return;
   const double now = rt.time().unscaledTime;
-  if (retained) ui_.beginLayer(width, height);
   if (scene) ui_.draw(*scene, width, height, now);
   ui_.drawAds(rt.ads(), width, height, now);
   if (debugOverlay && scene) ui_.drawDebugOverlay(*scene, stats);
   if (!rt.storeNotice().empty()) ui_.drawNotice(rt.storeNotice(), width, height);
-  if (!retained) return;
+  if (!layered) return;
   // Without a 3D pass, or under UI that hides it all, the UI over the clear
   // colour is the whole frame.
   std::optional<glm::vec3> background;

@@ -42,15 +42,16 @@ const char* kUiFragment =
     "{\n"
     "    Out_Color = Frag_Color * texture(Texture, Frag_UV.st);\n"
     "}\n";
-// The layer (rows top-down), texel for texel, onto a window of the same
-// size: nearest sampling at texel centres.
+// The layer, texel for texel, onto a window of the same size: nearest
+// sampling at texel centres (rows top-down when Flip is 1).
 const char* kCopyVertex =
     "#version 330 core\n"
     "uniform vec2 Size;\n"
+    "uniform float Flip;\n"
     "in vec2 Position;\n"
     "out vec2 Frag_UV;\n"
     "void main() {\n"
-    "    Frag_UV = vec2(Position.x / Size.x, 1.0 - Position.y / Size.y);\n"
+    "    Frag_UV = vec2(Position.x / Size.x, mix(Position.y / Size.y, 1.0 - Position.y / Size.y, Flip));\n"
     "    gl_Position = vec4(Position / Size * 2.0 - 1.0, 0.0, 1.0);\n"
     "}\n";
 const char* kCopyFragment =
@@ -158,7 +159,7 @@ struct SavedState {
 
 struct UiLayer::Impl {
   GLuint uiProgram = 0, copyProgram = 0;
-  GLint projLoc = -1, texLoc = -1, sizeLoc = -1, layerLoc = -1;
+  GLint projLoc = -1, texLoc = -1, sizeLoc = -1, layerLoc = -1, flipLoc = -1;
   GLuint uiVao = 0, uiVbo = 0, uiEbo = 0, copyVao = 0, copyVbo = 0;
   GLuint texture = 0, fbo = 0;
   int width = 0, height = 0;
@@ -166,6 +167,11 @@ struct UiLayer::Impl {
   Frame held;
   std::optional<glm::vec3> heldBackground;
   bool valid = false;
+  // Rows top-down. Mesa's window buffer then rounds triangle edges onto the
+  // same pixels as drawing straight onto it does on a screen without a 3D
+  // pass; over the 3D pass (which ends with a copy into the window) rows
+  // bottom-up match it.
+  bool flipped = false;
   long long redrawn = 0;
   // Per present, kept for their capacity.
   std::vector<std::uint32_t> indices;
@@ -201,6 +207,7 @@ bool UiLayer::init() {
   d.texLoc = glGetUniformLocation(d.uiProgram, "Texture");
   d.sizeLoc = glGetUniformLocation(d.copyProgram, "Size");
   d.layerLoc = glGetUniformLocation(d.copyProgram, "Layer");
+  d.flipLoc = glGetUniformLocation(d.copyProgram, "Flip");
   GLint vao = 0, buffer = 0;
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
@@ -285,8 +292,8 @@ void UiLayer::Impl::setupState(int w, int h) const {
   glDisable(GL_PRIMITIVE_RESTART);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glViewport(0, 0, w, h);
-  // Rows top-down, as Mesa keeps a window's: its edges then fall on the same pixels.
-  const float L = 0.f, R = static_cast<float>(w), T = static_cast<float>(h), B = 0.f;
+  const float L = 0.f, R = static_cast<float>(w);
+  const float T = flipped ? static_cast<float>(h) : 0.f, B = flipped ? 0.f : static_cast<float>(h);
   const float ortho[4][4] = {
       {2.0f / (R - L), 0.0f, 0.0f, 0.0f},
       {0.0f, 2.0f / (T - B), 0.0f, 0.0f},
@@ -329,7 +336,11 @@ void UiLayer::Impl::redraw(const Frame& frame, const std::vector<IRect>& rects, 
                frame.vertices.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                indices.data(), GL_STREAM_DRAW);
-  const auto scissor = [](const IRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); };
+  const int h = height;
+  const bool top = flipped;
+  const auto scissor = [h, top](const IRect& r) {
+    glScissor(r.x0, top ? r.y0 : h - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+  };
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   for (const Op& op : ops) {
     if (op.step < 0) {
@@ -366,6 +377,7 @@ void UiLayer::present(Frame& frame, const std::optional<glm::vec3>& background) 
   const SavedState saved;
   d.ensureTarget(frame.width, frame.height);
   if (background != d.heldBackground) d.valid = false;
+  d.flipped = background.has_value();
   std::vector<IRect> rects =
       d.valid ? uidamage::damage(d.held, frame) : std::vector<IRect>{IRect{0, 0, frame.width, frame.height}};
   const glm::vec4 clear = background ? glm::vec4(*background, 1.f) : glm::vec4(0.f);
@@ -400,6 +412,7 @@ void UiLayer::present(Frame& frame, const std::optional<glm::vec3>& background) 
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(d.copyProgram);
   glUniform2f(d.sizeLoc, static_cast<float>(d.width), static_cast<float>(d.height));
+  glUniform1f(d.flipLoc, d.flipped ? 1.f : 0.f);
   glUniform1i(d.layerLoc, 0);
   glBindTexture(GL_TEXTURE_2D, d.texture);
   glBindVertexArray(d.copyVao);

@@ -1035,17 +1035,18 @@ void UiRenderer::shutdown() {
 
 bool UiRenderer::wantsText() const { return impl_->wantsText; }
 
-void UiRenderer::beginLayer(int width, int height) {
+bool UiRenderer::beginLayer(int width, int height) {
   Impl& d = *impl_;
   d.collecting = false;
-  if (!d.ctx || width <= 0 || height <= 0) return;
+  if (!d.ctx || width <= 0 || height <= 0) return false;
   if (!d.layerTried) {
     d.layerTried = true;
     d.layer.init();
   }
-  if (!d.layer.ready()) return;
+  if (!d.layer.ready()) return false;
   d.frame.reset(width, height);
   d.collecting = true;
+  return true;
 }
 
 void UiRenderer::presentLayer(const std::optional<glm::vec3>& background) {

@@ -60,8 +60,9 @@ class UiRenderer {
   // offscreen only where it differs from the last one, then put on the
   // default framebuffer as the whole picture over `background` (a screen
   // with no 3D pass), or without one composited over what is there. Without
-  // beginLayer (or when the layer cannot start) each call draws at once.
-  void beginLayer(int width, int height);
+  // beginLayer, or when it returns false (the layer cannot start), each call
+  // draws at once.
+  bool beginLayer(int width, int height);
   void presentLayer(const std::optional<glm::vec3>& background);
   // Before presentLayer: whether the UI collected so far is opaque over the
   // whole window (a loading panel), so that nothing under it shows.
