@@ -552,8 +552,6 @@ struct GlRenderer::Impl {
     }
     if (nextChunk < nextChunks.size()) return;
     std::swap(staticMap, staticNext);
-    // The old map is not needed until the next redraw.
-    ensureShadowMap(staticNext, 0);
     staticKey = nextKey;
     staticValid = true;
     redrawing = false;
@@ -967,7 +965,6 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     } else if (d.redrawing) {
       // Back in the cell the map in use was drawn for.
       d.redrawing = false;
-      d.ensureShadowMap(d.staticNext, 0);
     }
     // Moving casters near the view, and their footprint seen from the sun:
     // their shadows fall inside it, so only that part of the map is drawn,

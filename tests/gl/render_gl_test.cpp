@@ -161,15 +161,6 @@ TEST(GlShadows, ASpreadRedrawEndsWithTheMapOfOneRedraw) {
   single.render(*f.scene, 64, 48);
   ASSERT_EQ(single.stats().staticShadowRedraws, 1);
   EXPECT_TRUE(single.readStaticShadowMap() == after) << "same depths as one redraw";
-
-  // The second map is let go between redraws; going back makes it again.
-  cam->setPosition({0, 6, -30});
-  f.frames(3);
-  for (frames = 0; frames < 50 && spread.stats().staticShadowRedraws < 3; ++frames) spread.render(*f.scene, 64, 48);
-  ASSERT_EQ(spread.stats().staticShadowRedraws, 3);
-  const std::vector<std::uint16_t> back = spread.readStaticShadowMap();
-  EXPECT_EQ(back.size(), after.size());
-  EXPECT_NE(back, after);
   spread.shutdown();
   single.shutdown();
 }
