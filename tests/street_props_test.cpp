@@ -12,6 +12,7 @@
 
 #include "engine/render/renderable.hpp"
 #include "scenes/kit/mesh_kit.hpp"
+#include "scenes/kit/signs.hpp"
 #include "scenes/kit/street_props.hpp"
 
 namespace {
@@ -74,6 +75,7 @@ TEST(StreetPropsFar, KeepTheOutlineAndDrawLess) {
          kit::lampAt(m, glow, {-4, 0.15f, 7}, glm::normalize(glm::vec3(1, 0, 1)));
        },
        0.08f},
+      {"sign post", [](MeshData& m) { kit::signPost(m, {2, 0.15f, 1}, {0, 0, 1}, "sign_zebra"); }, 0.08f},
   };
   std::vector<Case> trees;  // broad-leaved and firs, in both details
   for (std::uint64_t seed = 1; seed <= 12; ++seed)
