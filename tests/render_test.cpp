@@ -487,6 +487,22 @@ TEST(Meshes, AppendCarriesNearAndFarOnlyRanges) {
   EXPECT_EQ(two.nearOnly, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 72}}));
 }
 
+// A mesh drawn on its own draws its near version.
+TEST(Meshes, NearIndicesLeaveOutTheFarOnlyTriangles) {
+  const MeshData fixture = farVersionFixture();
+  EXPECT_EQ(mesh::nearIndices(fixture), std::vector<std::uint32_t>(fixture.indices.begin(), fixture.indices.begin() + 72));
+  MeshData middle;
+  mesh::append(middle, mesh::box({1, 1, 1}));
+  mesh::append(middle, mesh::box({2, 2, 2}));
+  mesh::markFarOnly(middle, 36);
+  mesh::append(middle, mesh::box({1, 3, 1}));
+  std::vector<std::uint32_t> expected(middle.indices.begin(), middle.indices.begin() + 36);
+  expected.insert(expected.end(), middle.indices.begin() + 72, middle.indices.end());
+  EXPECT_EQ(mesh::nearIndices(middle), expected);
+  const MeshData plain = mesh::box({1, 1, 1});
+  EXPECT_EQ(mesh::nearIndices(plain), plain.indices);
+}
+
 TEST_F(BatchFixture, FarVersionsLeaveOutDetailAndBringInStandIns) {
   red->gameObject().setActive(false);
   blue->gameObject().setActive(false);

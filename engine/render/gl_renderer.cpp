@@ -340,8 +340,9 @@ void upload(GpuMesh& g, const StaticBatch& b) {
          [](const BatchVertex& v) { return packVertex(v.position, v.normal, v.color, v.emissive); });
 }
 
+// A mesh drawn on its own is drawn near: without its far-only stand-ins.
 void upload(GpuMesh& g, const MeshData& m) {
-  upload(g, m.vertices, m.indices,
+  upload(g, m.vertices, m.farOnly.empty() ? m.indices : mesh::nearIndices(m),
          [](const MeshVertex& v) { return packVertex(v.position, v.normal, v.color, glm::vec3(0.f)); });
 }
 

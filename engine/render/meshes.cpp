@@ -274,6 +274,19 @@ void markFarOnly(MeshData& m, std::size_t fromIndex) {
   addRange(m.farOnly, static_cast<std::uint32_t>(fromIndex), static_cast<std::uint32_t>(m.indices.size()));
 }
 
+std::vector<std::uint32_t> nearIndices(const MeshData& m) {
+  std::vector<std::uint32_t> out;
+  out.reserve(m.indices.size());
+  std::uint32_t from = 0;
+  for (const auto& [a, b] : m.farOnly) {
+    out.insert(out.end(), m.indices.begin() + std::min<std::size_t>(from, m.indices.size()),
+               m.indices.begin() + std::min<std::size_t>(std::max(a, from), m.indices.size()));
+    from = std::max(from, b);
+  }
+  if (from < m.indices.size()) out.insert(out.end(), m.indices.begin() + from, m.indices.end());
+  return out;
+}
+
 void bounds(const MeshData& m, glm::vec3& min, glm::vec3& max) {
   if (m.vertices.empty()) {
     min = max = glm::vec3(0.f);

@@ -47,6 +47,8 @@ void appendQuad(MeshData& dst, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 
 // as drawn only near, or only far, in static batches.
 void markNearOnly(MeshData& m, std::size_t fromIndex);
 void markFarOnly(MeshData& m, std::size_t fromIndex);
+// The indices of the near version: all but the far-only triangles.
+std::vector<std::uint32_t> nearIndices(const MeshData& m);
 // Axis-aligned bounds of the vertices (both zero for an empty mesh).
 void bounds(const MeshData& m, glm::vec3& min, glm::vec3& max);
 

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/math.hpp"
+#include "engine/render/meshes.hpp"
 #include "engine/render/mesh_pen.hpp"
 #include "engine/render/pictures.hpp"
 #include "engine/render/sign_art.hpp"
@@ -42,7 +43,14 @@ void signBack(lw::MeshData& m, const glm::mat4& frame, const std::string& pictur
 
 void signPost(lw::MeshData& m, glm::vec3 base, glm::vec3 facing, const std::string& picture, float size, float height,
               SolidBoxes* solids) {
-  cylinder(m, base, 0.09f, height + size * 0.3f, kPostGrey);
+  // Far away the post has four sides.
+  const float tall = height + size * 0.3f;
+  std::size_t from = m.indices.size();
+  cylinder(m, base, 0.09f, tall, kPostGrey);
+  lw::mesh::markNearOnly(m, from);
+  from = m.indices.size();
+  lw::mesh::append(m, units().trunk, placed(base + glm::vec3(0, tall * 0.5f, 0), 0.f, {0.09f, tall, 0.09f}), kPostGrey);
+  lw::mesh::markFarOnly(m, from);
   if (solids) {
     const float yaw = glm::radians(yawDegrees(facing));
     solids->box(base + glm::vec3(0, (height + size * 0.3f) * 0.5f, 0), {0.2f, height + size * 0.3f, 0.2f}, yaw);

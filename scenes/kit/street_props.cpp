@@ -13,6 +13,10 @@ namespace kit {
 
 using namespace palette;
 
+namespace {
+const glm::vec3 kBin{0.22f, 0.42f, 0.3f};
+}  // namespace
+
 void treeAt(MeshData& m, glm::vec3 base, float scale, Rng& rng, bool lowDetail) {
   const glm::vec3 leaf = shade(rng.pick(kLeaves), rng.range(0.92f, 1.08f));
   const float turn = rng.range(0.f, lw::kTwoPi);
@@ -42,30 +46,54 @@ void treeAt(MeshData& m, glm::vec3 base, float scale, Rng& rng, bool lowDetail) 
                    kTrunk);
   lw::mesh::markNearOnly(m, from);
   const glm::mat4 tilt = glm::rotate(glm::mat4(1.f), rng.range(-0.4f, 0.4f), glm::vec3(1, 0, 0));
-  lw::mesh::append(m, units().crown,
-                   placed(base + glm::vec3(0, 3.2f * scale, 0), turn, glm::vec3(3.4f, 3.1f, 3.4f) * scale) * tilt, leaf);
+  // Far away a crown has eight faces instead of twenty; its outline moves
+  // by under 16% of its size (a pixel or two at the switch distance).
+  auto crown = [&](const glm::mat4& at, glm::vec3 colour) {
+    std::size_t first = m.indices.size();
+    lw::mesh::append(m, units().crown, at, colour);
+    lw::mesh::markNearOnly(m, first);
+    first = m.indices.size();
+    lw::mesh::append(m, units().farCrown, at, colour);
+    lw::mesh::markFarOnly(m, first);
+  };
+  crown(placed(base + glm::vec3(0, 3.2f * scale, 0), turn, glm::vec3(3.4f, 3.1f, 3.4f) * scale) * tilt, leaf);
   if (!lowDetail && rng.chance(0.4f))
-    lw::mesh::append(m, units().crown,
-                     placed(base + glm::vec3(0.4f * scale, 4.4f * scale, 0.2f * scale), turn + 0.7f,
-                            glm::vec3(2.2f, 2.f, 2.2f) * scale),
-                     shade(leaf, 1.1f));
+    crown(placed(base + glm::vec3(0.4f * scale, 4.4f * scale, 0.2f * scale), turn + 0.7f, glm::vec3(2.2f, 2.f, 2.2f) * scale),
+          shade(leaf, 1.1f));
 }
 
 void benchAt(MeshData& m, glm::vec3 base, float yaw, bool bin) {
   const glm::mat4 f = glm::rotate(glm::translate(glm::mat4(1.f), base), yaw, kUp);
-  auto part = [&](glm::vec3 p, glm::vec3 s, glm::vec3 c) { lw::mesh::append(m, units().box, f * placed(p, 0.f, s), c); };
-  part({0, 0.45f, 0}, {1.7f, 0.08f, 0.46f}, kWood);
-  part({0, 0.78f, -0.22f}, {1.7f, 0.36f, 0.06f}, kWood);
-  for (float s : {-1.f, 1.f}) part({s * 0.7f, 0.22f, -0.02f}, {0.08f, 0.44f, 0.46f}, kMetal);
-  if (bin) lw::mesh::append(m, units().cyl8, f * placed({1.4f, 0.4f, 0}, 0.f, {0.45f, 0.8f, 0.45f}), {0.22f, 0.42f, 0.3f});
+  auto part = [&](const MeshData& unit, glm::vec3 p, glm::vec3 s, glm::vec3 c) {
+    lw::mesh::append(m, unit, f * placed(p, 0.f, s), c);
+  };
+  part(units().box, {0, 0.45f, 0}, {1.7f, 0.08f, 0.46f}, kWood);
+  part(units().box, {0, 0.78f, -0.22f}, {1.7f, 0.36f, 0.06f}, kWood);
+  // Far away the legs go (thinner than the detail kept there) and the bin
+  // is a box.
+  std::size_t from = m.indices.size();
+  for (float s : {-1.f, 1.f}) part(units().box, {s * 0.7f, 0.22f, -0.02f}, {0.08f, 0.44f, 0.46f}, kMetal);
+  if (bin) part(units().cyl8, {1.4f, 0.4f, 0}, {0.45f, 0.8f, 0.45f}, kBin);
+  lw::mesh::markNearOnly(m, from);
+  if (!bin) return;
+  from = m.indices.size();
+  part(units().box, {1.4f, 0.4f, 0}, {0.42f, 0.8f, 0.42f}, kBin);
+  lw::mesh::markFarOnly(m, from);
 }
 
 void lampAt(MeshData& body, MeshData& glow, glm::vec3 base, glm::vec3 towardsRoad) {
   const float yaw = std::atan2(towardsRoad.x, towardsRoad.z);
   const glm::mat4 f = glm::rotate(glm::translate(glm::mat4(1.f), base), yaw, kUp);
+  // Far away the pole has four sides and the arm and head are one bar.
+  std::size_t from = body.indices.size();
   lw::mesh::append(body, units().pole, f * placed({0, 2.9f, 0}, 0.f, {0.16f, 5.8f, 0.16f}), kMetal);
   lw::mesh::append(body, units().box, f * placed({0, 5.75f, 0.7f}, 0.f, {0.1f, 0.1f, 1.5f}), kMetal);
   lw::mesh::append(body, units().box, f * placed({0, 5.72f, 1.45f}, 0.f, {0.32f, 0.16f, 0.7f}), shade(kMetal, 0.8f));
+  lw::mesh::markNearOnly(body, from);
+  from = body.indices.size();
+  lw::mesh::append(body, units().trunk, f * placed({0, 2.9f, 0}, 0.f, {0.16f, 5.8f, 0.16f}), kMetal);
+  lw::mesh::append(body, units().box, f * placed({0, 5.73f, 0.9f}, 0.f, {0.2f, 0.14f, 1.8f}), shade(kMetal, 0.85f));
+  lw::mesh::markFarOnly(body, from);
   const glm::vec3 c = glm::vec3(f * glm::vec4(0, 5.635f, 1.45f, 1.f));
   const glm::vec3 a = glm::vec3(f * glm::vec4(0.12f, 0.f, 0.28f, 0.f)), b = glm::vec3(f * glm::vec4(-0.12f, 0.f, 0.28f, 0.f));
   lw::mesh::appendQuad(glow, c - a, c - b, c + a, c + b, -kUp, kLampLight);

@@ -317,10 +317,17 @@ void Town::crossings() {
     lw::mesh::append(m_.markings, lw::mesh::zebraCrossing(onRoad(ns, line, c.at, 0.f), roadDir(ns), spec_.width - 0.8f));
     for (float side : {-1.f, 1.f}) {
       const glm::vec3 p = onRoad(ns, line, c.at + side * 2.2f, side * (hw + 0.45f), kKerbHeight);
+      // Far away the striped pole is one four-sided one of the mean shade.
+      std::size_t from = m_.furniture.indices.size();
       for (int k = 0; k < 4; ++k)
         lw::mesh::append(m_.furniture, units().pole,
                          placed(p + glm::vec3(0, 0.3f + 0.6f * static_cast<float>(k), 0), 0.f, {0.12f, 0.6f, 0.12f}),
                          k % 2 == 0 ? glm::vec3(0.12f) : glm::vec3(0.95f));
+      lw::mesh::markNearOnly(m_.furniture, from);
+      from = m_.furniture.indices.size();
+      lw::mesh::append(m_.furniture, units().trunk, placed(p + glm::vec3(0, 1.2f, 0), 0.f, {0.12f, 2.4f, 0.12f}),
+                       glm::vec3(0.53f));
+      lw::mesh::markFarOnly(m_.furniture, from);
       lw::mesh::append(m_.beacons, units().ball, placed(p + glm::vec3(0, 2.6f, 0), 0.f, glm::vec3(0.42f)),
                        {1.f, 0.65f, 0.15f});
       props_.box(p + glm::vec3(0, 1.3f, 0), {0.2f, 2.6f, 0.2f});
