@@ -85,8 +85,7 @@ TEST(StreetPropsFar, KeepTheOutlineAndDrawLess) {
                          kit::Rng rng(seed);
                          kit::treeAt(m, {10, 0, 5}, 1.2f, rng, low);
                        },
-                       // The crowns' (4 m across at this scale) fit, or a
-                       // fir's trunk and cones turned to one cone.
+                       // A fir's trunk and cones turned to one cone.
                        0.16f * 4.1f, -0.5f});
   for (const std::vector<Case>* list : {&cases, &trees})
     for (const Case& c : *list) {
@@ -101,33 +100,4 @@ TEST(StreetPropsFar, KeepTheOutlineAndDrawLess) {
         if (u.y >= c.lowest) worst = std::max(worst, std::abs(extent(far, u) - extent(near, u)));
       EXPECT_LE(worst, c.slack);
     }
-}
-
-// The far crown is closed, faces outward and reaches, along every direction,
-// within 15% of its size of where the twenty-faced crown does (16% once
-// squashed as the trees' crowns are).
-TEST(StreetPropsFar, FarCrownIsAClosedFitOfTheCrown) {
-  const MeshData& crown = kit::units().crown;
-  const MeshData& far = kit::units().farCrown;
-  EXPECT_EQ(far.indices.size(), 8u * 3u);
-  std::map<std::pair<int, int>, int> edges;  // by quantised corner, directed
-  auto key = [](glm::vec3 p) {
-    return static_cast<int>(std::lround(p.x * 1000.f)) * 1000003 + static_cast<int>(std::lround(p.y * 1000.f)) * 1009 +
-           static_cast<int>(std::lround(p.z * 1000.f));
-  };
-  for (std::size_t i = 0; i < far.indices.size(); i += 3) {
-    const glm::vec3 a = far.vertices[far.indices[i]].position, b = far.vertices[far.indices[i + 1]].position,
-                    c = far.vertices[far.indices[i + 2]].position;
-    EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.f), 0.f) << "triangle " << i / 3;
-    for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) ++edges[{key(p), key(q)}];
-  }
-  // Closed and consistently wound: every edge once each way.
-  for (const auto& [e, n] : edges) {
-    EXPECT_EQ(n, 1);
-    EXPECT_EQ(edges.count({e.second, e.first}), 1u);
-  }
-  std::vector<glm::vec3> a, b;
-  for (const auto& v : crown.vertices) a.push_back(v.position);
-  for (const auto& v : far.vertices) b.push_back(v.position);
-  for (glm::vec3 u : directions(3000)) EXPECT_NEAR(extent(b, u), extent(a, u), 0.15f) << u.x << " " << u.y << " " << u.z;
 }

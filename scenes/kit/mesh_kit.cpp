@@ -46,23 +46,6 @@ MeshData icosahedron() {
   return m;
 }
 
-// The convex hull of a few points in general position, faceted.
-MeshData hull(const std::vector<glm::vec3>& p) {
-  MeshData m;
-  glm::vec3 mid(0.f);
-  for (glm::vec3 q : p) mid += q / static_cast<float>(p.size());
-  for (std::size_t i = 0; i < p.size(); ++i)
-    for (std::size_t j = i + 1; j < p.size(); ++j)
-      for (std::size_t k = j + 1; k < p.size(); ++k) {
-        glm::vec3 n = glm::cross(p[j] - p[i], p[k] - p[i]);
-        if (glm::dot(n, p[i] - mid) < 0.f) n = -n;
-        bool face = true;
-        for (std::size_t o = 0; o < p.size() && face; ++o) face = glm::dot(n, p[o] - p[i]) <= 1e-6f;
-        if (face) triangle(m, p[i], p[j], p[k], n, glm::vec3(1.f));
-      }
-  return m;
-}
-
 // The side of a cylinder without its caps, unit size along Y.
 MeshData tube(int segments) {
   MeshData m;
@@ -89,14 +72,6 @@ Units makeUnits() {
   u.trunk = tube(4);
   u.pole = tube(6);
   u.crown = icosahedron();
-  // Six corners fitted so that, along any direction, it reaches within 15%
-  // of the crown's size of where the crown does.
-  u.farCrown = hull({{0.2356f, -0.3362f, 0.3731f},
-                     {0.3823f, -0.2156f, -0.3388f},
-                     {-0.4226f, -0.2793f, -0.2353f},
-                     {-0.0487f, 0.3857f, -0.4795f},
-                     {-0.4093f, 0.1904f, 0.3447f},
-                     {0.2966f, 0.4469f, 0.1965f}});
   u.cone = coneMesh(6);
   u.smallCone = coneMesh(5);
   u.carParts = {lw::partMesh(lw::PartMesh::Box), lw::mesh::cylinder(1.f, 1.f, 6), lw::partMesh(lw::PartMesh::Sphere),

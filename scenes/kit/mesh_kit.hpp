@@ -18,7 +18,6 @@ struct Units {
   MeshData box, cyl8, cyl16, sphere, ball;
   MeshData trunk, pole;        // open tubes, 4 and 6 sides
   MeshData crown;              // twenty faces
-  MeshData farCrown;           // eight: the crown's outline, from afar
   MeshData cone, smallCone;    // 6 and 5 sides, base at y = 0
   std::array<MeshData, 5> carParts;  // by lw::PartMesh
 };

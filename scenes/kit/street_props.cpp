@@ -46,16 +46,7 @@ void treeAt(MeshData& m, glm::vec3 base, float scale, Rng& rng, bool lowDetail) 
                    kTrunk);
   lw::mesh::markNearOnly(m, from);
   const glm::mat4 tilt = glm::rotate(glm::mat4(1.f), rng.range(-0.4f, 0.4f), glm::vec3(1, 0, 0));
-  // Far away a crown has eight faces instead of twenty; its outline moves
-  // by under 16% of its size (a pixel or two at the switch distance).
-  auto crown = [&](const glm::mat4& at, glm::vec3 colour) {
-    std::size_t first = m.indices.size();
-    lw::mesh::append(m, units().crown, at, colour);
-    lw::mesh::markNearOnly(m, first);
-    first = m.indices.size();
-    lw::mesh::append(m, units().farCrown, at, colour);
-    lw::mesh::markFarOnly(m, first);
-  };
+  auto crown = [&](const glm::mat4& at, glm::vec3 colour) { lw::mesh::append(m, units().crown, at, colour); };
   crown(placed(base + glm::vec3(0, 3.2f * scale, 0), turn, glm::vec3(3.4f, 3.1f, 3.4f) * scale) * tilt, leaf);
   if (!lowDetail && rng.chance(0.4f))
     crown(placed(base + glm::vec3(0.4f * scale, 4.4f * scale, 0.2f * scale), turn + 0.7f, glm::vec3(2.2f, 2.f, 2.2f) * scale),
