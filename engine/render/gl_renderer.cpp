@@ -18,6 +18,7 @@
 #include "engine/render/batching.hpp"
 #include "engine/render/culling.hpp"
 #include "engine/render/figure.hpp"
+#include "engine/render/gl_program.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/models.hpp"
 #include "engine/render/render_state.hpp"
@@ -232,45 +233,9 @@ struct DrawItem {
   int part = -1;  // the shared part mesh it draws, if one
 };
 
-GLuint compile(GLenum type, const char* src, std::string& err) {
-  const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    err = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool link(Program& p, const char* vs, const char* fs, std::string& err) {
-  const GLuint v = compile(GL_VERTEX_SHADER, vs, err);
-  if (!v) return false;
-  const GLuint f = compile(GL_FRAGMENT_SHADER, fs, err);
-  if (!f) {
-    glDeleteShader(v);
-    return false;
-  }
-  p.id = glCreateProgram();
-  glAttachShader(p.id, v);
-  glAttachShader(p.id, f);
-  glLinkProgram(p.id);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-    err = std::string("program: ") + log;
-    return false;
-  }
-  return true;
+  p.id = linkProgram(vs, fs, err);
+  return p.id != 0;
 }
 
 // What the GPU keeps of a vertex: 32 bytes where BatchVertex takes 48.

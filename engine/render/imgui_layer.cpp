@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "engine/render/gl_program.hpp"
 
 namespace lw {
 
@@ -63,41 +64,10 @@ const char* kCopyFragment =
 
 constexpr int kTile = 32;
 
-GLuint compile(GLenum type, const char* src) {
-  const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[512] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    logLine(std::string("ui layer: shader: ") + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 GLuint link(const char* vs, const char* fs, std::initializer_list<const char*> attributes) {
-  const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-  GLuint p = 0;
-  if (v && f) {
-    p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    GLuint loc = 0;
-    for (const char* a : attributes) glBindAttribLocation(p, loc++, a);
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      glDeleteProgram(p);
-      p = 0;
-    }
-  }
-  if (v) glDeleteShader(v);
-  if (f) glDeleteShader(f);
+  std::string err;
+  const GLuint p = linkProgram(vs, fs, err, attributes);
+  if (!p) logLine("ui layer: " + err);
   return p;
 }
 
