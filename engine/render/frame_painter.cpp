@@ -56,9 +56,12 @@ void FramePainter::paint(Runtime& rt, int width, int height, bool debugOverlay, 
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
   } else if (!Camera::main(*scene)) {
-    renderer_.render(*scene, width, height);
+    // No 3D pass: the layer covers the clear colour.
+    renderer_.sync(*scene);
     background = scene->system<Environment>().clearColor;
   } else if (ui_.layerCoversWindow()) {
+    // The 3D pass is hidden (a loading panel): the first frame it shows
+    // again catches up on the scene's batches.
     background = scene->system<Environment>().clearColor;
   } else {
     renderer_.render(*scene, width, height);

@@ -590,6 +590,14 @@ struct GlRenderer::Impl {
     b.releaseMeshes();
   }
 
+  // The scene's static batches on the GPU, and the stats that follow them.
+  void syncScene(Scene& scene) {
+    syncBatches(scene.system<RenderSceneState>(), scene,
+                glm::normalize(scene.system<Environment>().sunDirection));
+    stats.batches = static_cast<int>(batches.size());
+    stats.staticShadowRedraws = staticRenders;
+  }
+
   void addItem(const GpuMesh* m, const glm::mat4& model, glm::vec4 color, glm::vec3 emissive, float specular,
                bool unlit, bool shadows) {
     if (!m || !m->count) return;
@@ -809,15 +817,21 @@ void GlRenderer::shutdown() {
   d.ready = false;
 }
 
+void GlRenderer::sync(Scene& scene) {
+  Impl& d = *impl_;
+  d.stats = RenderStats{};
+  if (!d.ready) return;
+  d.syncScene(scene);
+  scene.system<RenderSceneState>().endDraw();
+}
+
 void GlRenderer::render(Scene& scene, int width, int height) {
   Impl& d = *impl_;
   d.stats = RenderStats{};
   if (!d.ready || width <= 0 || height <= 0) return;
   const Environment& env = scene.system<Environment>();
   RenderSceneState& state = scene.system<RenderSceneState>();
-  d.syncBatches(state, scene, glm::normalize(env.sunDirection));
-  d.stats.batches = static_cast<int>(d.batches.size());
-  d.stats.staticShadowRedraws = d.staticRenders;
+  d.syncScene(scene);
 
   Camera* cam = Camera::main(scene);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

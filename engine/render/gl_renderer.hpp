@@ -47,6 +47,10 @@ class GlRenderer {
   // follows the scene's DeviceService level. Leaves depth testing and face
   // culling off and blending on for the UI drawn after it.
   void render(Scene& scene, int width, int height);
+  // What render does besides drawing (the scene's static batches kept on
+  // the GPU, the frame's bookkeeping), for a scene without a camera whose
+  // frame something else covers whole.
+  void sync(Scene& scene);
 
   // Small camera turn (radians: pitch, yaw) for a screen shake.
   void setShake(glm::vec2 angles);
