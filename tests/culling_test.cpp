@@ -210,48 +210,4 @@ TEST(SkyCells, LeaveOutOnlyWhereEveryRayLooksLowerThanTheFog) {
       << "looking down there is no sky";
 }
 
-TEST(ShadowScreenRect, HoldsEveryPointTheShadowsCanFallOn) {
-  const glm::ivec2 viewport(1280, 720);
-  const glm::vec3 sun = glm::normalize(glm::vec3(-0.4f, -1.f, -0.3f));
-  const struct {
-    const char* what;
-    glm::vec3 eye, forward, lo, hi;
-  } cases[] = {
-      {"car ahead", {0, 3, -7}, {0, -0.2f, 1}, {-1, 0, -2}, {1, 1.5f, 2}},
-      {"shadow towards the eye", {1.5f, 2.5f, 1.5f}, {-0.4f, -0.3f, -0.3f}, {-1, 0, -1}, {1, 1.5f, 1}},
-      {"far off to the side", {0, 2, 0}, {1, 0, 1}, {30, 0, 40}, {32, 2, 42}},
-      {"tall, seen from above", {0, 40, -30}, {0, -1, 1}, {-1, 0, -1}, {1, 12, 1}},
-  };
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<float> unit(0.f, 1.f);
-  for (const auto& c : cases) {
-    const glm::mat4 vp = viewProj(c.eye, glm::normalize(c.forward));
-    const glm::ivec4 r = lw::shadowScreenRect(vp, viewport, c.lo, c.hi, sun, 0.f, 0.5f, 0.3f);
-    ASSERT_LT(r.x, r.z) << c.what;
-    ASSERT_LT(r.y, r.w) << c.what;
-    EXPECT_GE(r.x, 0);
-    EXPECT_LE(r.z, viewport.x);
-    // Points in the casters' box, and where the sun carries them down to the
-    // floor, land inside when they are in view.
-    for (int k = 0; k < 2000; ++k) {
-      glm::vec3 p = glm::mix(c.lo, c.hi, glm::vec3(unit(rng), unit(rng), unit(rng)));
-      p += sun * (p.y / -sun.y) * unit(rng);
-      const glm::vec4 q = vp * glm::vec4(p, 1.f);
-      if (q.w < 0.3f) continue;
-      const glm::vec2 px = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(viewport);
-      if (px.x < 0 || px.y < 0 || px.x > viewport.x || px.y > viewport.y) continue;
-      EXPECT_TRUE(px.x >= r.x && px.x <= r.z && px.y >= r.y && px.y <= r.w) << c.what;
-    }
-  }
-  // A small caster ahead takes a small part of the screen.
-  const glm::ivec4 car =
-      lw::shadowScreenRect(viewProj({0, 3, -7}, glm::normalize(glm::vec3(0, -0.2f, 1))), viewport, {-1, 0, -2},
-                           {1, 1.5f, 2}, sun, 0.f, 0.5f, 0.3f);
-  EXPECT_LT((car.z - car.x) * (car.w - car.y), viewport.x * viewport.y / 3);
-  // Behind the eye: nothing on screen.
-  const glm::ivec4 behind = lw::shadowScreenRect(viewProj({0, 3, 0}, {0, 0, 1}), viewport, {-1, 0, -12}, {1, 1.5f, -8},
-                                                 sun, 0.f, 0.5f, 0.3f);
-  EXPECT_GE(behind.x, behind.z);
-}
-
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/render/culling.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -69,41 +68,6 @@ std::vector<glm::vec2> skyCells(const glm::mat4& invViewProj, glm::vec3 eye, flo
       out.insert(out.end(), {p0, p1, p2, p0, p2, p3});
     }
   return out;
-}
-
-glm::ivec4 shadowScreenRect(const glm::mat4& viewProj, glm::ivec2 viewport, glm::vec3 lo, glm::vec3 hi,
-                            glm::vec3 sunDir, float floorY, float margin, float nearClip) {
-  // The casters' box swept along the sun's rays to the floor.
-  const float reach = std::max(hi.y - floorY, 0.f) / std::max(-sunDir.y, 0.05f);
-  const glm::vec3 end = sunDir * reach;
-  glm::vec3 a = glm::min(lo, lo + end) - margin, b = glm::max(hi, hi + end) + margin;
-  a.y = std::min(a.y, floorY - margin);
-  // The box's corners in clip space, and where its edges cross the near
-  // plane, before which nothing is drawn.
-  std::array<glm::vec4, 8> q;
-  for (int c = 0; c < 8; ++c)
-    q[static_cast<std::size_t>(c)] = viewProj * glm::vec4((c & 1) ? b.x : a.x, (c & 2) ? b.y : a.y, (c & 4) ? b.z : a.z, 1.f);
-  glm::vec2 p0(1e30f), p1(-1e30f);
-  auto add = [&](const glm::vec4& v) {
-    const glm::vec2 px = (glm::vec2(v) / v.w * 0.5f + 0.5f) * glm::vec2(viewport);
-    p0 = glm::min(p0, px);
-    p1 = glm::max(p1, px);
-  };
-  for (int c = 0; c < 8; ++c) {
-    const glm::vec4& v = q[static_cast<std::size_t>(c)];
-    if (v.w > nearClip) add(v);
-    for (int axis : {1, 2, 4}) {
-      if (c & axis) continue;
-      const glm::vec4& u = q[static_cast<std::size_t>(c | axis)];
-      if ((v.w > nearClip) == (u.w > nearClip)) continue;
-      add(glm::mix(v, u, (nearClip - v.w) / (u.w - v.w)));
-    }
-  }
-  if (p0.x > p1.x) return {0, 0, 0, 0};
-  const glm::vec2 size(viewport);
-  p0 = glm::clamp(glm::floor(p0) - 1.f, glm::vec2(0.f), size);
-  p1 = glm::clamp(glm::ceil(p1) + 1.f, glm::vec2(0.f), size);
-  return {static_cast<int>(p0.x), static_cast<int>(p0.y), static_cast<int>(p1.x), static_cast<int>(p1.y)};
 }
 
 float boxDistance(glm::vec3 p, glm::vec3 lo, glm::vec3 hi) {

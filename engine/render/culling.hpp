@@ -37,13 +37,6 @@ bool boxInMap(const glm::mat4& mapViewProj, glm::vec3 lo, glm::vec3 hi, glm::vec
 // unit ray); cells whose rays all stay below it are left out.
 std::vector<glm::vec2> skyCells(const glm::mat4& invViewProj, glm::vec3 eye, float fogUp, int cols, int rows);
 
-// The viewport pixels (x0, y0, x1, y1) where shadows of casters inside
-// `lo`..`hi`, cast along `sunDir` down to height `floorY`, can fall, grown by
-// `margin` metres; `nearClip` is the view depth of the near plane. Empty
-// (all zero) when none of it is past the near plane.
-glm::ivec4 shadowScreenRect(const glm::mat4& viewProj, glm::ivec2 viewport, glm::vec3 lo, glm::vec3 hi,
-                            glm::vec3 sunDir, float floorY, float margin, float nearClip);
-
 // Distance from `p` to the box (0 inside).
 float boxDistance(glm::vec3 p, glm::vec3 lo, glm::vec3 hi);
 

@@ -37,11 +37,11 @@ QualitySettings qualitySettings(int level) {
 namespace {
 
 // Static shadows reach this far round a point that moves in steps of a cell;
-// shadows of moving things cover a smaller area ahead of the camera.
+// things that move cast shadows only within a smaller reach ahead of the
+// camera.
 constexpr float kStaticShadowRadius = 80.f;
 constexpr float kStaticShadowCell = 16.f;
-constexpr float kDynamicShadowRadius = 24.f;  // at the full map size
-constexpr int kDynamicShadowMinSize = 256;
+constexpr float kMovingShadowRadius = 24.f;
 // How far a lookup may reach beyond a box: the normal offset and the filter.
 constexpr float kShadowReach = 0.5f;
 constexpr int kFlushTriangles = 1500;
@@ -75,12 +75,8 @@ out vec3 vSun;
 // Exact depth in every variant: some draws are shaded again over it.
 invariant gl_Position;
 #if SHADOWS >= 1
-uniform vec2 uNormalOffset;  // static map, moving-caster map
+uniform float uNormalOffset;
 out vec3 vLight;
-#endif
-#if SHADOWS >= 2
-uniform mat4 uDynamicViewProj;
-out vec3 vDynamic;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
@@ -95,32 +91,23 @@ void main() {
   vBase = mix(c * uAmbient * hemi, c, uUnlit) + aEmissive + uEmissive;
   vSun = (c * ndl + vec3(spec)) * uSunColor * (1.0 - uUnlit);
 #if SHADOWS >= 1
-  vLight = (uStaticViewProj * vec4(world.xyz + n * uNormalOffset.x, 1.0)).xyz * 0.5 + 0.5;
-#endif
-#if SHADOWS >= 2
-  vDynamic = (uDynamicViewProj * vec4(world.xyz + n * uNormalOffset.y, 1.0)).xyz * 0.5 + 0.5;
+  vLight = (uStaticViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
 #endif
   gl_Position = uViewProj * world;
   gl_ClipDistance[0] = uFogClip - gl_Position.w;
 }
 )";
 
-// Two shadow maps: a cached one of the static scene over a wide area, and a
-// small one redrawn each frame for whatever moves. Hardware compare with
-// linear filtering gives 2x2 PCF per lookup. Lookups are costly on software
-// rasterisers, so each draw uses the variant with only the maps it is in:
-// SHADOWS 0 none, 1 the static map, 2 both.
+// One shadow map over a wide area: the static scene, cached, with whatever
+// moves drawn over it each frame. Hardware compare with linear filtering
+// gives 2x2 PCF per lookup. Lookups are costly on software rasterisers, so
+// a draw outside the map uses the variant without: SHADOWS 0 none, 1 the map.
 const char* kLitFragment = R"(
 in vec3 vBase;
 in vec3 vSun;
 #if SHADOWS >= 1
 in vec3 vLight;
 uniform sampler2DShadow uStaticShadow;
-#endif
-#if SHADOWS >= 2
-in vec3 vDynamic;
-uniform sampler2DShadow uDynamicShadow;
-uniform vec4 uDynamicRect;  // where moving casters are, in map coordinates
 #endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
@@ -129,10 +116,6 @@ out vec4 fragColor;
 void main() {
 #if SHADOWS >= 1
   float s = texture(uStaticShadow, vLight);
-#if SHADOWS >= 2
-  if (all(greaterThan(vDynamic.xy, uDynamicRect.xy)) && all(lessThan(vDynamic.xy, uDynamicRect.zw)))
-    s = min(s, texture(uDynamicShadow, vDynamic));
-#endif
   vec3 col = vBase + vSun * s;
 #else
   vec3 col = vBase + vSun;
@@ -204,6 +187,7 @@ struct GpuMesh {
   glm::vec3 centre{0.f};
   float radius = 0.f;
   glm::vec3 lo{0.f}, hi{0.f};  // bounds of the vertices
+  std::uint64_t uploads = 0;  // how often data went in
 };
 
 struct Program {
@@ -261,6 +245,7 @@ void upload(GpuMesh& g, const std::vector<Vertex>& verts, const std::vector<std:
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
   }
+  ++g.uploads;
   std::vector<GpuVertex> packed;
   packed.reserve(verts.size());
   glm::vec3 lo(0.f), hi(0.f);
@@ -327,7 +312,7 @@ float maxScale(const glm::mat4& m) {
 struct GlRenderer::Impl {
   std::string error;
   bool ready = false;
-  std::array<Program, 3> lit;  // by the shadow maps looked up: none, static, both
+  std::array<Program, 2> lit;  // without and with the shadow lookup
   Program depth, sky;
   Program* cur = nullptr;
   GLuint skyVao = 0, skyVbo = 0;
@@ -358,10 +343,24 @@ struct GlRenderer::Impl {
     glm::mat4 viewProj{1.f};
     float texel = 0.f;  // world size of a texel
   };
-  ShadowMap staticMap, dynamicMap;
+  ShadowMap staticMap;
   // The static map for the cell the camera went to, while it is drawn.
   ShadowMap staticNext;
-  int dynamicFull = -1;  // size of the moving casters' map at full reach
+  // Moving casters are drawn into the static map in use. The texels they
+  // cover are kept here first and put back before they are drawn again.
+  struct Overlay {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;  // size of the keeping texture
+    glm::ivec4 rect{0};  // texels of the static map kept (x, y, w, h); w 0: none
+    int renders = -1;  // the static map drawing (staticRenders) they are in
+    struct Caster {
+      const GpuMesh* mesh;
+      std::uint64_t uploads;
+      glm::mat4 model;
+      bool operator==(const Caster&) const = default;
+    };
+    std::vector<Caster> casters, next;  // drawn there; about to be
+  } overlay;
   // What the static map was drawn for.
   struct StaticKey {
     glm::ivec3 cell{0};
@@ -414,11 +413,8 @@ struct GlRenderer::Impl {
     m = ShadowMap{};
     m.size = size;
     if (size <= 0) return;
-    glGenTextures(1, &m.tex);
+    makeDepthTarget(m.tex, m.fbo, size, size);
     glBindTexture(GL_TEXTURE_2D, m.tex);
-    // 16 bits are plenty over the short depth range below, and halve the
-    // memory a software rasteriser walks through.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Outside the map is lit.
@@ -428,9 +424,21 @@ struct GlRenderer::Impl {
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &m.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.tex, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  // A depth texture and a framebuffer drawing into it. 16 bits are plenty
+  // over the short depth range of a light view, and halve the memory a
+  // software rasteriser walks through.
+  static void makeDepthTarget(GLuint& tex, GLuint& fbo, int w, int h) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -478,6 +486,51 @@ struct GlRenderer::Impl {
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(depth.id);
     glUniformMatrix4fv(depth.loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(m.viewProj));
+  }
+
+  // Copies depth texels `rect` (x, y, w, h) of `from` to `to` at `at`.
+  static void copyDepth(GLuint from, GLuint to, glm::ivec4 rect, glm::ivec2 at) {
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(rect.x, rect.y, rect.x + rect.z, rect.y + rect.w, at.x, at.y, at.x + rect.z, at.y + rect.w,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // Puts the static depths under the moving casters back into the map.
+  void restoreOverlay() {
+    if (overlay.rect.z > 0 && overlay.renders == staticRenders)
+      copyDepth(overlay.fbo, staticMap.fbo, glm::ivec4(0, 0, overlay.rect.z, overlay.rect.w),
+                glm::ivec2(overlay.rect.x, overlay.rect.y));
+    overlay.rect = glm::ivec4(0);
+    overlay.casters.clear();
+  }
+
+  // Keeps the static depths of `rect` before moving casters go over them.
+  void keepOverlay(glm::ivec4 rect) {
+    if (rect.z > overlay.w || rect.w > overlay.h) {
+      releaseOverlay();
+      // Some room to grow, so a caster coming closer does not make a new one
+      // every frame.
+      overlay.w = std::min(staticMap.size, std::max(rect.z + rect.z / 4, 64));
+      overlay.h = std::min(staticMap.size, std::max(rect.w + rect.w / 4, 64));
+      makeDepthTarget(overlay.tex, overlay.fbo, overlay.w, overlay.h);
+    }
+    copyDepth(staticMap.fbo, overlay.fbo, rect, glm::ivec2(0));
+    overlay.rect = rect;
+    overlay.renders = staticRenders;
+  }
+
+  // Frees the keeping texture; what it held is gone with it.
+  void releaseOverlay() {
+    if (overlay.tex) glDeleteTextures(1, &overlay.tex);
+    if (overlay.fbo) glDeleteFramebuffers(1, &overlay.fbo);
+    overlay.tex = overlay.fbo = 0;
+    overlay.w = overlay.h = 0;
+    overlay.rect = glm::ivec4(0);
+    overlay.casters.clear();
   }
 
   // Plans drawing the static map for `key` into staticNext: cleared, its
@@ -731,7 +784,7 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setShake(glm::vec2 angles) { impl_->shake = angles; }
 void GlRenderer::setQualityOverride(int level) { impl_->qualityOverride = level; }
 
-std::vector<std::uint16_t> GlRenderer::readStaticShadowMap() const {
+std::vector<std::uint16_t> GlRenderer::readShadowMap() const {
   const Impl::ShadowMap& m = impl_->staticMap;
   if (!impl_->ready || !m.tex || !impl_->staticValid) return {};
   std::vector<std::uint16_t> out(static_cast<std::size_t>(m.size) * static_cast<std::size_t>(m.size));
@@ -797,10 +850,9 @@ void GlRenderer::shutdown() {
   d.chunkFar.clear();
   d.batchSerial = 0;
   d.ensureShadowMap(d.staticMap, 0);
-  d.ensureShadowMap(d.dynamicMap, 0);
+  d.releaseOverlay();
   d.ensureShadowMap(d.staticNext, 0);
   d.redrawing = false;
-  d.dynamicFull = -1;
   d.staticValid = false;
   d.releaseSceneTarget();
   if (d.castersVao) glDeleteVertexArrays(1, &d.castersVao);
@@ -810,7 +862,7 @@ void GlRenderer::shutdown() {
   if (d.skyVao) glDeleteVertexArrays(1, &d.skyVao);
   if (d.skyVbo) glDeleteBuffers(1, &d.skyVbo);
   d.skyVao = d.skyVbo = 0;
-  for (Program* p : {&d.lit[0], &d.lit[1], &d.lit[2], &d.depth, &d.sky}) {
+  for (Program* p : {&d.lit[0], &d.lit[1], &d.depth, &d.sky}) {
     if (p->id) glDeleteProgram(p->id);
     *p = Program{};
   }
@@ -896,19 +948,10 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   const glm::vec3 sunDir = glm::normalize(env.sunDirection);
   const glm::vec3 sunColor = env.sunColor * env.sunIntensity;
 
-  // Shadows: the static map only when it has to move or its casters
-  // changed, the map of moving casters every frame.
+  // Shadows: the static scene only when the map has to move or its casters
+  // changed, moving casters over it when they moved.
   d.ensureShadowMap(d.staticMap, q.shadowMapSize);
-  // The moving casters' map is as big as their footprint needs at its
-  // texel size, and grows (never shrinks) when it needs more.
-  const int dynamicFull = q.shadowMapSize / 2;
-  if (d.dynamicFull != dynamicFull) {
-    d.dynamicFull = dynamicFull;
-    d.ensureShadowMap(d.dynamicMap, std::min(dynamicFull, kDynamicShadowMinSize));
-  }
   const bool shadows = q.shadowMapSize > 0;
-  glm::vec4 dynamicRect(2.f, 2.f, -1.f, -1.f);  // empty: no lookups
-  glm::vec3 castersLo(1e30f), castersHi(-1e30f);  // world bounds of the moving casters
   if (shadows) {
     Impl::StaticKey key;
     key.cell = glm::ivec3(glm::round(camPos / kStaticShadowCell));
@@ -946,72 +989,70 @@ void GlRenderer::render(Scene& scene, int width, int height) {
       // Back in the cell the map in use was drawn for.
       d.redrawing = false;
     }
-    // Moving casters near the view, and their footprint seen from the sun:
-    // their shadows fall inside it, so only that part of the map is drawn,
-    // cleared and looked up.
-    const glm::vec3 focus = camPos + fwd * (kDynamicShadowRadius * 0.7f);
-    const glm::mat4 lv = d.lightView(sunDir);
+    // Moving casters near the view go into the map in use, over the texels
+    // of their footprint seen from the sun, where their shadows fall. The
+    // static depths there are kept first and put back the next frame; when
+    // nothing moved, the map already holds them.
+    if (d.overlay.renders != d.staticRenders) {
+      // The map was drawn again, or the next one took its place.
+      d.overlay.rect = glm::ivec4(0);
+      d.overlay.casters.clear();
+    }
+    const glm::vec3 focus = camPos + fwd * (kMovingShadowRadius * 0.7f);
+    const float toMap = 1.f / (d.staticMap.texel * static_cast<float>(d.staticMap.size));
     glm::vec2 lo(1e9f), hi(-1e9f);
     std::vector<const DrawItem*> casters;
+    d.overlay.next.clear();
     for (const DrawItem& it : d.items) {
       if (!it.shadows || it.color.a < 0.5f) continue;
-      if (glm::distance(it.centre, focus) > kDynamicShadowRadius + it.radius) continue;
-      const glm::vec2 c(lv * glm::vec4(it.centre, 1.f));
-      lo = glm::min(lo, c - it.radius);
-      hi = glm::max(hi, c + it.radius);
+      if (glm::distance(it.centre, focus) > kMovingShadowRadius + it.radius) continue;
+      const glm::vec2 c = glm::vec2(d.staticMap.viewProj * glm::vec4(it.centre, 1.f)) * 0.5f + 0.5f;
+      lo = glm::min(lo, c - it.radius * toMap);
+      hi = glm::max(hi, c + it.radius * toMap);
       casters.push_back(&it);
-      castersLo = glm::min(castersLo, it.lo);
-      castersHi = glm::max(castersHi, it.hi);
+      d.overlay.next.push_back({it.mesh, it.mesh->uploads, it.model});
     }
-    if (!casters.empty()) {
-      const float reach = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + 1.f;
-      int size = d.dynamicMap.size;
-      while (size < d.dynamicFull && reach > kDynamicShadowRadius * static_cast<float>(size) / static_cast<float>(d.dynamicFull))
-        size *= 2;
-      d.ensureShadowMap(d.dynamicMap, size);
-      const glm::mat4 toWorld = glm::inverse(lv);
-      const float depth = (lv * glm::vec4(focus, 1.f)).z;
-      d.fitLight(d.dynamicMap, sunDir, glm::vec3(toWorld * glm::vec4((lo + hi) * 0.5f, depth, 1.f)),
-                 kDynamicShadowRadius * static_cast<float>(size) / static_cast<float>(d.dynamicFull), kDynamicShadowRadius);
-      // The footprint in map coordinates, a texel of margin round it.
-      const glm::mat4 toMap = d.dynamicMap.viewProj * toWorld;
-      const glm::vec2 a = glm::vec2(toMap * glm::vec4(lo, depth, 1.f)) * 0.5f + 0.5f;
-      const glm::vec2 b = glm::vec2(toMap * glm::vec4(hi, depth, 1.f)) * 0.5f + 0.5f;
-      const glm::vec2 margin(2.f / static_cast<float>(d.dynamicMap.size));
-      dynamicRect = glm::vec4(glm::clamp(glm::min(a, b) - margin, 0.f, 1.f), glm::clamp(glm::max(a, b) + margin, 0.f, 1.f));
-      const float n = static_cast<float>(d.dynamicMap.size);
-      const glm::ivec4 texels(static_cast<int>(dynamicRect.x * n), static_cast<int>(dynamicRect.y * n),
-                              static_cast<int>(std::ceil((dynamicRect.z - dynamicRect.x) * n)) + 1,
-                              static_cast<int>(std::ceil((dynamicRect.w - dynamicRect.y) * n)) + 1);
-      d.beginShadowPass(d.dynamicMap, texels);
-      // Parts go in one draw of their placed corners (a software rasteriser
-      // spends more on a draw call than on placing a few dozen corners).
-      d.casterPositions.clear();
-      d.casterIndices.clear();
-      for (const DrawItem* it : casters) {
-        if (it->part < 0) {
-          d.draw(d.depth, *it->mesh, it->model);
-          ++d.stats.shadowDrawCalls;
-          continue;
+    // Texels of the footprint, a texel of margin round it, inside the map.
+    const float n = static_cast<float>(d.staticMap.size);
+    const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo * n)) - 1, 0, d.staticMap.size);
+    const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi * n)) + 1, 0, d.staticMap.size);
+    if (b.x <= a.x || b.y <= a.y) casters.clear();
+    if (d.overlay.next != d.overlay.casters) {
+      d.restoreOverlay();
+      if (!casters.empty()) {
+        const glm::ivec4 rect(a, b - a);
+        d.keepOverlay(rect);
+        d.overlay.casters = d.overlay.next;
+        d.beginShadowPass(d.staticMap, rect, false);
+        // Parts go in one draw of their placed corners (a software rasteriser
+        // spends more on a draw call than on placing a few dozen corners).
+        d.casterPositions.clear();
+        d.casterIndices.clear();
+        for (const DrawItem* it : casters) {
+          if (it->part < 0) {
+            d.draw(d.depth, *it->mesh, it->model);
+            ++d.stats.shadowDrawCalls;
+            continue;
+          }
+          const MeshData& m = d.partData[static_cast<std::size_t>(it->part)];
+          const auto base = static_cast<std::uint32_t>(d.casterPositions.size());
+          for (const MeshVertex& v : m.vertices) d.casterPositions.push_back(glm::vec3(it->model * glm::vec4(v.position, 1.f)));
+          for (std::uint32_t i : m.indices) d.casterIndices.push_back(base + i);
         }
-        const MeshData& m = d.partData[static_cast<std::size_t>(it->part)];
-        const auto base = static_cast<std::uint32_t>(d.casterPositions.size());
-        for (const MeshVertex& v : m.vertices) d.casterPositions.push_back(glm::vec3(it->model * glm::vec4(v.position, 1.f)));
-        for (std::uint32_t i : m.indices) d.casterIndices.push_back(base + i);
+        if (!d.casterIndices.empty()) {
+          glUniformMatrix4fv(d.depth.loc("uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.f)));
+          glBindVertexArray(d.castersVao);
+          glBindBuffer(GL_ARRAY_BUFFER, d.castersVbo);
+          glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterPositions.size() * sizeof(glm::vec3)),
+                       d.casterPositions.data(), GL_STREAM_DRAW);
+          glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.castersIbo);
+          glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterIndices.size() * sizeof(std::uint32_t)),
+                       d.casterIndices.data(), GL_STREAM_DRAW);
+          glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.casterIndices.size()), GL_UNSIGNED_INT, nullptr);
+          ++d.stats.shadowDrawCalls;
+        }
+        glDisable(GL_SCISSOR_TEST);
       }
-      if (!d.casterIndices.empty()) {
-        glUniformMatrix4fv(d.depth.loc("uModel"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.f)));
-        glBindVertexArray(d.castersVao);
-        glBindBuffer(GL_ARRAY_BUFFER, d.castersVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterPositions.size() * sizeof(glm::vec3)),
-                     d.casterPositions.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.castersIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.casterIndices.size() * sizeof(std::uint32_t)),
-                     d.casterIndices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.casterIndices.size()), GL_UNSIGNED_INT, nullptr);
-        ++d.stats.shadowDrawCalls;
-      }
-      glDisable(GL_SCISSOR_TEST);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
@@ -1037,21 +1078,15 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Frame uniforms in every variant this frame can use.
-  const bool dynamicOn = dynamicRect.x < dynamicRect.z;
-  const int variants = shadows ? 3 : 1;
+  const int variants = shadows ? 2 : 1;
   for (int v = 0; v < variants; ++v) {
     Program& L = d.lit[static_cast<std::size_t>(v)];
     glUseProgram(L.id);
     glUniformMatrix4fv(L.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     if (v >= 1) {
       glUniformMatrix4fv(L.loc("uStaticViewProj"), 1, GL_FALSE, glm::value_ptr(d.staticMap.viewProj));
-      glUniform2f(L.loc("uNormalOffset"), d.staticMap.texel * 1.5f, d.dynamicMap.texel * 1.5f);
+      glUniform1f(L.loc("uNormalOffset"), d.staticMap.texel * 1.5f);
       glUniform1i(L.loc("uStaticShadow"), 0);
-    }
-    if (v >= 2) {
-      glUniformMatrix4fv(L.loc("uDynamicViewProj"), 1, GL_FALSE, glm::value_ptr(d.dynamicMap.viewProj));
-      glUniform4fv(L.loc("uDynamicRect"), 1, glm::value_ptr(dynamicRect));
-      glUniform1i(L.loc("uDynamicShadow"), 1);
     }
     glUniform3fv(L.loc("uSunDir"), 1, glm::value_ptr(sunDir));
     glUniform3fv(L.loc("uSunColor"), 1, glm::value_ptr(sunColor));
@@ -1064,15 +1099,12 @@ void GlRenderer::render(Scene& scene, int width, int height) {
   glEnable(GL_CLIP_DISTANCE0);
   d.cur = nullptr;
   if (shadows) {
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, d.dynamicMap.tex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.staticMap.tex);
   }
   // The cheapest variant for what lies in a box.
   auto variantFor = [&](glm::vec3 lo, glm::vec3 hi) {
     if (!shadows) return 0;
-    if (dynamicOn && boxInMap(d.dynamicMap.viewProj, lo, hi, dynamicRect, kShadowReach)) return 2;
     return boxInMap(d.staticMap.viewProj, lo, hi, glm::vec4(0.f, 0.f, 1.f, 1.f), kShadowReach) ? 1 : 0;
   };
   d.flushed = 0;
@@ -1102,32 +1134,6 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     glUniform1f(L.loc("uUnlit"), 0.f);
   }
   const std::vector<StaticBatch>& chunks = state.statics().batches();
-  // The ground layer takes most of the screen near the moving casters, yet
-  // their shadows fall in a small part of it: it looks up the moving
-  // casters' map only there, and outside uses the static-only variant, which
-  // gives the same colour there.
-  glm::ivec4 dynamicScreen(0, 0, w, h);
-  if (dynamicOn) {
-    float floorY = castersLo.y;
-    for (const StaticBatch& c : chunks)
-      if (c.triangleCount) floorY = std::min(floorY, c.boundsMin.y);
-    dynamicScreen = shadowScreenRect(viewProj, {w, h}, castersLo, castersHi, sunDir, floorY, kShadowReach, nearClip);
-  }
-  const bool splitGround = dynamicOn && (dynamicScreen.z - dynamicScreen.x) * (dynamicScreen.w - dynamicScreen.y) < w * h / 2;
-  auto drawGroundSplit = [&](std::size_t i, GLsizei first, GLsizei count) {
-    const glm::ivec4 r = dynamicScreen;
-    const std::array<glm::ivec4, 5> parts = {glm::ivec4(0, 0, w, r.y), glm::ivec4(0, r.w, w, h - r.w),
-                                             glm::ivec4(0, r.y, r.x, r.w - r.y), glm::ivec4(r.z, r.y, w - r.z, r.w - r.y),
-                                             glm::ivec4(r.x, r.y, r.z - r.x, r.w - r.y)};
-    glEnable(GL_SCISSOR_TEST);
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      if (parts[k].z <= 0 || parts[k].w <= 0) continue;
-      glScissor(parts[k].x, parts[k].y, parts[k].z, parts[k].w);
-      d.draw(d.useLit(k + 1 < parts.size() ? 1 : 2), d.batches[i], glm::mat4(1.f), first, count);
-      ++d.stats.drawCalls;
-    }
-    glDisable(GL_SCISSOR_TEST);
-  };
   const float farSwitch = farSwitchDistance(cam->fieldOfView, height);
   for (std::size_t i : visibleChunks(chunks, {cullViewProj, camPos})) {
     const StaticBatch& chunk = chunks[i];
@@ -1157,22 +1163,7 @@ void GlRenderer::render(Scene& scene, int width, int height) {
     }
     const auto first = static_cast<GLsizei>(sunlit.first * 3), lit = static_cast<GLsizei>(sunlit.count * 3);
     const int drawn = static_cast<int>(sunlit.count + turned.count);
-    if (lit > 0 && v == 2 && splitGround && chunks[i].large) {
-      drawGroundSplit(i, first, lit);
-    } else if (lit > 0 && v == 2 && splitGround) {
-      // Many triangles: drawn once with the static-only variant, then again
-      // where moving casters' shadows can fall, over its own depth.
-      d.draw(d.useLit(1), d.batches[i], glm::mat4(1.f), first, lit);
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(dynamicScreen.x, dynamicScreen.y, dynamicScreen.z - dynamicScreen.x, dynamicScreen.w - dynamicScreen.y);
-      glDepthFunc(GL_EQUAL);
-      glDepthMask(GL_FALSE);
-      d.draw(d.useLit(2), d.batches[i], glm::mat4(1.f), first, lit);
-      glDepthFunc(GL_LEQUAL);
-      glDepthMask(GL_TRUE);
-      glDisable(GL_SCISSOR_TEST);
-      d.stats.drawCalls += 2;
-    } else if (lit > 0) {
+    if (lit > 0) {
       d.draw(d.useLit(v), d.batches[i], glm::mat4(1.f), first, lit);
       ++d.stats.drawCalls;
     }

@@ -58,9 +58,10 @@ class GlRenderer {
   void setQualityOverride(int level);
 
   const RenderStats& stats() const;
-  // The depths of the static shadow map in use, row by row (for checks);
-  // empty when there is none.
-  std::vector<std::uint16_t> readStaticShadowMap() const;
+  // The depths of the shadow map in use, row by row (for checks): the static
+  // scene with the moving casters of the last frame over it; empty when
+  // there is none.
+  std::vector<std::uint16_t> readShadowMap() const;
 
  private:
   struct Impl;

@@ -141,7 +141,7 @@ TEST(GlShadows, ASpreadRedrawEndsWithTheMapOfOneRedraw) {
   f.frames(2);
   spread.render(*f.scene, 64, 48);
   ASSERT_EQ(spread.stats().staticShadowRedraws, 1);
-  const std::vector<std::uint16_t> before = spread.readStaticShadowMap();
+  const std::vector<std::uint16_t> before = spread.readShadowMap();
   ASSERT_FALSE(before.empty());
 
   cam->setPosition({20, 6, -10});
@@ -150,23 +150,23 @@ TEST(GlShadows, ASpreadRedrawEndsWithTheMapOfOneRedraw) {
   for (; frames < 50 && spread.stats().staticShadowRedraws < 2; ++frames) {
     spread.render(*f.scene, 64, 48);
     if (spread.stats().staticShadowRedraws < 2) {
-      EXPECT_EQ(spread.readStaticShadowMap(), before) << "the old map serves until the new one is whole";
+      EXPECT_EQ(spread.readShadowMap(), before) << "the old map serves until the new one is whole";
     }
   }
   EXPECT_GT(frames, 1) << "drawn over several frames";
   ASSERT_EQ(spread.stats().staticShadowRedraws, 2);
-  const std::vector<std::uint16_t> after = spread.readStaticShadowMap();
+  const std::vector<std::uint16_t> after = spread.readShadowMap();
   EXPECT_NE(after, before);
 
   single.render(*f.scene, 64, 48);
   ASSERT_EQ(single.stats().staticShadowRedraws, 1);
-  EXPECT_TRUE(single.readStaticShadowMap() == after) << "same depths as one redraw";
+  EXPECT_TRUE(single.readShadowMap() == after) << "same depths as one redraw";
   spread.shutdown();
   single.shutdown();
 }
 
-// Moving casters made of the shared part meshes go into the moving casters'
-// map in one draw; others one by one. Either way a shadow looks the same.
+// Moving casters made of the shared part meshes go into the shadow map in
+// one draw; others one by one. Either way a shadow looks the same.
 TEST(GlShadows, MovingCastersShadeAlikeBatchedOrNot) {
   auto frame = [](bool shared) {
     test::SceneFixture f;
@@ -214,6 +214,79 @@ TEST(GlShadows, MovingCastersShadeAlikeBatchedOrNot) {
   for (std::size_t i = 0; i < batched.size(); i += 4) lit = std::max(lit, static_cast<int>(batched[i + 1]));
   for (std::size_t i = 0; i < batched.size(); i += 4) dark += batched[i + 1] < lit * 3 / 4;
   EXPECT_GT(dark, 20);
+}
+
+// Moving casters are drawn over the static scene's depths in the shadow
+// map; wherever they go, and once they are gone, the static depths under
+// them come back exactly, and a frame where nothing moved draws nothing.
+TEST(GlShadows, MovingCastersLeaveTheStaticDepthsAsTheyFoundThem) {
+  struct Stage {
+    test::SceneFixture f;
+    lw::GameObject* crate = nullptr;
+    lw::MeshRenderer* crateMesh = nullptr;
+    lw::OffscreenRenderer context;
+    lw::GlRenderer r;
+    bool open() {
+      f.start([&](lw::Scene& s) {
+        auto& ground = s.create("Ground");
+        auto& g = ground.add<lw::MeshRenderer>();
+        g.shape = lw::MeshShape::Plane;
+        g.size = {80, 0, 80};
+        g.isStatic = true;
+        auto& wall = s.create("Wall");
+        wall.setPosition({3, 1, 10});
+        lw::addMesh(wall, lw::mesh::box({4.f, 2.f, 1.f}));
+        crate = &s.create("Crate");
+        crate->setPosition({-2, 1, 6});
+        crateMesh = &crate->add<lw::MeshRenderer>();
+        crateMesh->size = {1.5f, 1.5f, 1.5f};
+        auto& cam = s.create("Camera");
+        cam.setPosition({0, 5, -2});
+        cam.setRotation(glm::quat(glm::vec3(0.6f, 0.f, 0.f)));
+        cam.add<lw::Camera>();
+      });
+      if (!context.open(f.rt, 96, 64) || !r.init()) return false;
+      r.setQualityOverride(2);
+      return true;
+    }
+    void frame() {
+      f.frames(2);
+      r.render(*f.scene, 96, 64);
+    }
+  };
+  std::vector<std::uint16_t> staticOnly;
+  {
+    Stage bare;
+    if (!bare.open()) GTEST_SKIP() << "no OpenGL 3.3 context here";
+    bare.crateMesh->castShadows = false;
+    bare.frame();
+    staticOnly = bare.r.readShadowMap();
+    bare.r.shutdown();
+  }
+  ASSERT_FALSE(staticOnly.empty());
+
+  Stage st;
+  ASSERT_TRUE(st.open());
+  st.frame();
+  const std::vector<std::uint16_t> first = st.r.readShadowMap();
+  const auto firstPicture = lw::readFramebuffer(96, 64);
+  EXPECT_NE(first, staticOnly) << "the crate is in the map";
+  // Nothing moved: nothing is drawn into the map again.
+  st.frame();
+  EXPECT_EQ(st.r.stats().shadowDrawCalls, 0);
+  EXPECT_EQ(st.r.readShadowMap(), first);
+  EXPECT_EQ(lw::readFramebuffer(96, 64), firstPicture);
+  // Far across the map and near again, then gone.
+  for (glm::vec3 at : {glm::vec3(9, 1, 14), glm::vec3(-1, 1, 7)}) {
+    st.crate->setPosition(at);
+    st.frame();
+    EXPECT_NE(st.r.readShadowMap(), staticOnly);
+  }
+  st.crateMesh->castShadows = false;
+  st.frame();
+  EXPECT_EQ(st.r.stats().staticShadowRedraws, 1) << "the static scene was drawn once";
+  EXPECT_TRUE(st.r.readShadowMap() == staticOnly) << "the static depths are back";
+  st.r.shutdown();
 }
 
 }  // namespace
