@@ -291,6 +291,7 @@ TEST_F(BatchFixture, SplitsByShadowsAndSizeAndBakesLight) {
     if (batch.large) {
       ++large;
       EXPECT_EQ(batch.vertices.size(), 4u);  // only the ground plane
+      EXPECT_FALSE(batch.castShadows) << "the ground layer stays out of the shadow map";
     }
     if (!batch.castShadows) ++shadowless;
     for (const auto& v : batch.vertices) {
@@ -300,7 +301,7 @@ TEST_F(BatchFixture, SplitsByShadowsAndSizeAndBakesLight) {
     }
   }
   EXPECT_EQ(large, 1);
-  EXPECT_EQ(shadowless, 1);
+  EXPECT_EQ(shadowless, 2);  // blue and the ground
   bool lampBaked = false;
   for (const auto& batch : b.batches())
     for (const auto& v : batch.vertices) lampBaked |= v.emissive == glm::vec3(0.5f, 0.4f, 0.f);

@@ -191,12 +191,15 @@ StaticBatcher::Group StaticBatcher::build(const std::vector<MeshRenderer*>& rend
       const bool ground = thi.y <= kGroundLayerHeight && face.y > 0.9f * glm::length(face);
       const glm::vec3 at = fits ? centre : (a + b + c) / 3.f;
       const int cx = wide && !fits ? kWideCell : cellOf(at.x), cz = wide && !fits ? kWideCell : cellOf(at.z);
-      const ChunkKey key{r->castShadows, wide || ground, cx, cz};
+      // The ground layer lies under everything near it: it casts no shadow
+      // anything could show, and stays out of the shadow map.
+      const bool casts = r->castShadows && !ground;
+      const ChunkKey key{casts, wide || ground, cx, cz};
       if (chunk == UINT32_MAX || key != lastKey) {
         auto [it, added] = index.try_emplace(key, static_cast<std::uint32_t>(g.triangles.size()));
         if (added) {
           StaticBatch& nb = batches_.emplace_back();
-          nb.castShadows = r->castShadows;
+          nb.castShadows = casts;
           nb.large = wide || ground;
           nb.boundsMin = tlo;
           nb.boundsMax = thi;

@@ -28,7 +28,7 @@ struct BatchVertex {
 struct StaticBatch {
   std::vector<BatchVertex> vertices;
   std::vector<std::uint32_t> indices;
-  bool castShadows = true;
+  bool castShadows = true;  // in the shadow map (never the ground layer)
   // Drawn after the rest, so what stands on it hides it before it is
   // shaded: the ground layer (flat, facing up, at ground level) and
   // triangles wider than a cell.
