@@ -1012,15 +1012,24 @@ void GlRenderer::render(Scene& scene, int width, int height) {
       casters.push_back(&it);
       d.overlay.next.push_back({it.mesh, it.mesh->uploads, it.model});
     }
-    // Texels of the footprint, a texel of margin round it, inside the map.
-    const float n = static_cast<float>(d.staticMap.size);
-    const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo * n)) - 1, 0, d.staticMap.size);
-    const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi * n)) + 1, 0, d.staticMap.size);
-    if (b.x <= a.x || b.y <= a.y) casters.clear();
+    // Texels of the footprint, a texel of margin round it, inside the map
+    // (clamped before they become whole numbers: far off it, they would not
+    // fit).
+    glm::ivec4 rect(0);
+    if (!casters.empty()) {
+      const float n = static_cast<float>(d.staticMap.size);
+      const glm::ivec2 a(glm::clamp(glm::floor(lo * n) - 1.f, 0.f, n));
+      const glm::ivec2 b(glm::clamp(glm::ceil(hi * n) + 1.f, 0.f, n));
+      rect = glm::ivec4(a, b - a);
+    }
+    if (rect.z <= 0 || rect.w <= 0) {
+      // None, or all of them off the map.
+      casters.clear();
+      d.overlay.next.clear();
+    }
     if (d.overlay.next != d.overlay.casters) {
       d.restoreOverlay();
       if (!casters.empty()) {
-        const glm::ivec4 rect(a, b - a);
         d.keepOverlay(rect);
         d.overlay.casters = d.overlay.next;
         d.beginShadowPass(d.staticMap, rect, false);
