@@ -276,8 +276,9 @@ TEST(GlShadows, MovingCastersLeaveTheStaticDepthsAsTheyFoundThem) {
   EXPECT_EQ(st.r.stats().shadowDrawCalls, 0);
   EXPECT_EQ(st.r.readShadowMap(), first);
   EXPECT_EQ(lw::readFramebuffer(96, 64), firstPicture);
-  // Far across the map and near again, then gone.
-  for (glm::vec3 at : {glm::vec3(9, 1, 14), glm::vec3(-1, 1, 7)}) {
+  // A little way, far across the map, near again and a little way, then
+  // gone.
+  for (glm::vec3 at : {glm::vec3(-1.8f, 1, 6.1f), glm::vec3(9, 1, 14), glm::vec3(-1, 1, 7), glm::vec3(-0.9f, 1, 7.2f)}) {
     st.crate->setPosition(at);
     st.frame();
     EXPECT_NE(st.r.readShadowMap(), staticOnly);
