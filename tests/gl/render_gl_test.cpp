@@ -111,7 +111,7 @@ TEST(GlPictures, ACachedPictureLooksAsDrawn) {
 
 // When the camera goes to another cell the static shadow map is drawn anew
 // over several frames while the old one is used: the map it ends with must
-// be the one drawn in a single go.
+// be the one drawn in a single go, there and on the way back.
 TEST(GlShadows, ASpreadRedrawEndsWithTheMapOfOneRedraw) {
   test::SceneFixture f;
   lw::GameObject* cam = nullptr;
@@ -158,6 +158,17 @@ TEST(GlShadows, ASpreadRedrawEndsWithTheMapOfOneRedraw) {
   const std::vector<std::uint16_t> after = spread.readShadowMap();
   EXPECT_NE(after, before);
 
+  // And back: the first cell's map again, drawn into the buffer that held it.
+  cam->setPosition({0, 6, -30});
+  f.frames(3);
+  for (frames = 0; frames < 50 && spread.stats().staticShadowRedraws < 3; ++frames) spread.render(*f.scene, 64, 48);
+  ASSERT_EQ(spread.stats().staticShadowRedraws, 3);
+  EXPECT_TRUE(spread.readShadowMap() == before) << "the way back ends with the first map";
+
+  // The second cell drawn in one go by a renderer of its own (last: it
+  // builds the scene's batches again for itself).
+  cam->setPosition({20, 6, -10});
+  f.frames(3);
   single.render(*f.scene, 64, 48);
   ASSERT_EQ(single.stats().staticShadowRedraws, 1);
   EXPECT_TRUE(single.readShadowMap() == after) << "same depths as one redraw";
