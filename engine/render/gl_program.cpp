@@ -51,4 +51,14 @@ GLuint linkProgram(const char* vertex, const char* fragment, std::string& err,
   return p;
 }
 
+void makeVertexArray(GLuint& vao, GLuint& vbo, GLuint* ibo) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  if (!ibo) return;
+  glGenBuffers(1, ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *ibo);
+}
+
 }  // namespace lw

@@ -1,5 +1,5 @@
 #pragma once
-// Building GLSL programs. Needs a current GL context.
+// Building GLSL programs and vertex arrays. Needs a current GL context.
 #include <GL/gl.h>
 
 #include <initializer_list>
@@ -12,5 +12,9 @@ namespace lw {
 // log in `err`; nothing is left behind then.
 GLuint linkProgram(const char* vertex, const char* fragment, std::string& err,
                    std::initializer_list<const char*> attributes = {});
+
+// A vertex array with a vertex buffer of its own, and an index buffer when
+// `ibo` is given, all left bound for the caller to describe the attributes.
+void makeVertexArray(GLuint& vao, GLuint& vbo, GLuint* ibo = nullptr);
 
 }  // namespace lw

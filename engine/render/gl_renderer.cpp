@@ -804,10 +804,7 @@ bool GlRenderer::init() {
   }
   if (!link(d.depth, kDepthVertex, kDepthFragment, d.error) || !link(d.sky, kSkyVertex, kSkyFragment, d.error))
     return false;
-  glGenVertexArrays(1, &d.skyVao);
-  glGenBuffers(1, &d.skyVbo);
-  glBindVertexArray(d.skyVao);
-  glBindBuffer(GL_ARRAY_BUFFER, d.skyVbo);
+  makeVertexArray(d.skyVao, d.skyVbo);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
   glBindVertexArray(0);
@@ -815,12 +812,7 @@ bool GlRenderer::init() {
     d.partData[i] = partMesh(static_cast<PartMesh>(i));
     upload(d.parts[i], d.partData[i]);
   }
-  glGenVertexArrays(1, &d.castersVao);
-  glGenBuffers(1, &d.castersVbo);
-  glGenBuffers(1, &d.castersIbo);
-  glBindVertexArray(d.castersVao);
-  glBindBuffer(GL_ARRAY_BUFFER, d.castersVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.castersIbo);
+  makeVertexArray(d.castersVao, d.castersVbo, &d.castersIbo);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
   glBindVertexArray(0);

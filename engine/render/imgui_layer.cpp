@@ -181,12 +181,7 @@ bool UiLayer::init() {
   GLint vao = 0, buffer = 0;
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
-  glGenVertexArrays(1, &d.uiVao);
-  glGenBuffers(1, &d.uiVbo);
-  glGenBuffers(1, &d.uiEbo);
-  glBindVertexArray(d.uiVao);
-  glBindBuffer(GL_ARRAY_BUFFER, d.uiVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.uiEbo);
+  makeVertexArray(d.uiVao, d.uiVbo, &d.uiEbo);
   const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
@@ -194,10 +189,7 @@ bool UiLayer::init() {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
-  glGenVertexArrays(1, &d.copyVao);
-  glGenBuffers(1, &d.copyVbo);
-  glBindVertexArray(d.copyVao);
-  glBindBuffer(GL_ARRAY_BUFFER, d.copyVbo);
+  makeVertexArray(d.copyVao, d.copyVbo);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glBindVertexArray(static_cast<GLuint>(vao));
